@@ -1,0 +1,41 @@
+// CCRC32: the checksum of SWDE files, the standard reflected CRC-32 (polynomial 0xEDB88320) that zlib
+// computes when the register is preset to all ones and its complement is written.
+#pragma once
+
+#include "common/SwdeApi.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace swde_detail {
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[n] = c;
+    }
+    return t;
+}
+} // namespace swde_detail
+
+class SWDE20_API CCRC32 {
+public:
+    /// Updates the register with one character (a signed char widened to int is accepted).
+    void CalculateCRC32(int ch) { reg = table[(reg ^ static_cast<uint32_t>(ch)) & 0xFFu] ^ (reg >> 8); }
+    /// Updates the register with a run of bytes.
+    void Update(const void* data, size_t length) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        uint32_t r = reg;
+        for (size_t i = 0; i < length; ++i)
+            r = table[(r ^ p[i]) & 0xFFu] ^ (r >> 8);
+        reg = r;
+    }
+
+    uint32_t reg = 0;
+
+private:
+    static constexpr std::array<uint32_t, 256> table = swde_detail::MakeCrcTable();
+};

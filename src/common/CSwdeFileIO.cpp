@@ -1,0 +1,98 @@
+// The file layer: binary streams with our own line-end translation, and fault injection for tests.
+#include "common/CSwdeFileIO.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
+    ++opens;
+    if (faults.openAt != 0 && opens == faults.openAt) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // Text mode is ours: the stream is binary and Write/ReadText translate line ends.
+    std::string binary;
+    for (const char* m = mode; *m; ++m) {
+        if (*m != 't' && *m != 'b' && *m != 'x')
+            binary += *m;
+    }
+    binary += 'b';
+    if (std::strchr(mode, 'x'))
+        binary += 'x';
+    pendingCR = false;
+    return std::fopen(path, binary.c_str());
+}
+
+bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
+    ++writes;
+    if (faults.writeAt != 0 && writes == faults.writeAt)
+        return false;
+    return length == 0 || std::fwrite(data, 1, length, stream) == length;
+}
+
+bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
+    if (eol == SwdeEol::Lf || std::memchr(data, '\n', length) == nullptr)
+        return WriteRaw(stream, data, length);
+    std::string out;
+    out.reserve(length + length / 16 + 2);
+    for (size_t i = 0; i < length; ++i) {
+        if (data[i] == '\n')
+            out += '\r';
+        out += data[i];
+    }
+    return WriteRaw(stream, out.data(), out.size());
+}
+
+bool CSwdeFileIO::Flush(FILE* stream) {
+    return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+bool CSwdeFileIO::Close(FILE* stream) {
+    ++closes;
+    bool hadError = std::ferror(stream) != 0;
+    bool closed = std::fclose(stream) == 0;
+    if (faults.closeAt != 0 && closes == faults.closeAt)
+        return false;
+    return closed && !hadError;
+}
+
+size_t CSwdeFileIO::ReadText(FILE* stream, char* buffer, size_t capacity) {
+    if (capacity < 2)
+        return 0;
+    for (;;) {
+        size_t got = std::fread(buffer + 1, 1, capacity - 1, stream);
+        if (eol == SwdeEol::Lf) {
+            std::memmove(buffer, buffer + 1, got);
+            return got;
+        }
+        size_t out = TranslateCrLf(buffer, got);
+        // A block that held only a CR waiting for its LF gives nothing yet: read on.
+        if (out > 0 || got == 0)
+            return out;
+    }
+}
+
+// Turns CR LF into '\n' in the `got` bytes at buffer + 1, writing the result from buffer[0]. A CR that
+// ended the previous block is decided by this block's first byte.
+size_t CSwdeFileIO::TranslateCrLf(char* buffer, size_t got) {
+    size_t out = 0;
+    if (pendingCR) {
+        if (got == 0 || buffer[1] != '\n')
+            buffer[out++] = '\r';
+        pendingCR = false;
+    }
+    for (size_t i = 1; i <= got; ++i) {
+        char c = buffer[i];
+        if (c == '\r') {
+            if (i == got) {
+                pendingCR = true;
+                continue;
+            }
+            if (buffer[i + 1] == '\n')
+                continue;
+        }
+        buffer[out++] = c;
+    }
+    return out;
+}

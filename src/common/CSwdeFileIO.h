@@ -1,0 +1,49 @@
+// CSwdeFileIO: the file layer under every file the exporter opens. Files are opened in binary mode and
+// "text mode" is ours: each '\n' written is stored as CR LF (the default, as registry offices receive
+// files from Windows producers) or as LF, and reading turns the stored line end back into '\n'.
+// A test setting makes the n-th open, write or close fail, so every failure path can be exercised.
+#pragma once
+
+#include "common/SwdeApi.h"
+
+#include <cstddef>
+#include <cstdio>
+
+enum class SwdeEol { CrLf, Lf };
+
+class SWDE20_API CSwdeFileIO {
+public:
+    /// Opens `path`. `mode` is a C mode ("wt", "rt", "a+t", ...); 't' selects our text mode, 'x' exclusive
+    /// creation (fails when the file exists). Returns null on failure (errno is set).
+    FILE* Open(const char* path, const char* mode);
+    /// Writes `length` bytes, storing each '\n' as the configured line end. False on a write error.
+    bool Write(FILE* stream, const char* data, size_t length);
+    /// Writes bytes verbatim (no line-end translation). False on a write error.
+    bool WriteRaw(FILE* stream, const char* data, size_t length);
+    /// Flushes buffered data; false when the stream reports an error now or earlier.
+    bool Flush(FILE* stream);
+    /// Closes the stream; false when the close or a pending write failed. The stream is gone either way.
+    bool Close(FILE* stream);
+    /// Reads up to `capacity` bytes of text, turning stored line ends back into '\n'. Returns the count;
+    /// 0 at the end of the file or on an error (see ferror).
+    size_t ReadText(FILE* stream, char* buffer, size_t capacity);
+
+    SwdeEol eol = SwdeEol::CrLf;
+
+    /// Fault injection for tests: the n-th call (1-based, counted from the last reset) fails; 0 never.
+    struct Faults {
+        long openAt = 0;
+        long writeAt = 0;
+        long closeAt = 0;
+    } faults;
+    /// Calls counted so far.
+    long opens = 0;
+    long writes = 0;
+    long closes = 0;
+    void ResetCounters() { opens = writes = closes = 0; }
+
+private:
+    size_t TranslateCrLf(char* buffer, size_t got);
+
+    bool pendingCR = false; // ReadText saw a CR at the end of the previous block
+};

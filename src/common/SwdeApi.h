@@ -1,0 +1,19 @@
+// Export macros of libswde20. The shared library is built with hidden visibility; only classes marked
+// SWDE20_API are visible to a host. The static variant (SWDE20_STATIC) needs no decoration.
+// SWDE20_NODISCARD_API marks an exported class whose values must not be ignored.
+#pragma once
+
+#if defined(SWDE20_STATIC)
+#define SWDE20_API
+#define SWDE20_NODISCARD_API [[nodiscard]]
+#elif defined(_WIN32)
+#if defined(SWDE20_BUILDING)
+#define SWDE20_API __declspec(dllexport)
+#else
+#define SWDE20_API __declspec(dllimport)
+#endif
+#define SWDE20_NODISCARD_API [[nodiscard]] SWDE20_API
+#else
+#define SWDE20_API __attribute__((visibility("default")))
+#define SWDE20_NODISCARD_API [[nodiscard, gnu::visibility("default")]]
+#endif

@@ -1,0 +1,53 @@
+// Text helpers of the library: bounded copies into the fixed-width fields of the host's records, and
+// the code pages (Windows-1250 inside the library, ISO-8859-2 in SWDE files, UTF-8 in tools).
+#pragma once
+
+#include "common/SwdeApi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Length of a zero-terminated text in a field of `width` bytes, never reading past the field.
+inline size_t SwdeFieldLen(const char* field, size_t width) {
+    size_t n = 0;
+    while (n < width && field[n] != '\0')
+        ++n;
+    return n;
+}
+
+/// The text of a fixed-width field, bounded by the field's width even without a terminating zero.
+template <size_t N> inline std::string_view SwdeField(const char (&field)[N]) {
+    return std::string_view(field, SwdeFieldLen(field, N));
+}
+
+/// Copies at most width - 1 bytes of `src` (may be null) into `dst` and always terminates it.
+SWDE20_API void SwdeCopyField(char* dst, size_t width, std::string_view src);
+template <size_t N> inline void SwdeCopyField(char (&dst)[N], std::string_view src) {
+    SwdeCopyField(dst, N, src);
+}
+inline std::string_view SwdeView(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+/// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
+extern SWDE20_API const uint16_t kCp1250ToUnicode[128];
+/// Windows-1250 to ISO-8859-2: identity except the six letters whose codes differ.
+extern SWDE20_API const unsigned char kCp1250ToIso88592[256];
+
+/// Converts Windows-1250 text to ISO-8859-2 in place (six letters change; a second pass changes nothing).
+SWDE20_API void SwdeToIso88592(char* text, size_t length);
+
+/// Converts UTF-8 to Windows-1250. On failure returns false and sets `badOffset` to the byte offset of the
+/// first character that is malformed or that Windows-1250 cannot hold.
+SWDE20_API bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
+/// Converts Windows-1250 to UTF-8 (undefined bytes become U+FFFD).
+SWDE20_API std::string SwdeCp1250ToUtf8(std::string_view cp1250);
+/// Converts ISO-8859-2 to UTF-8.
+SWDE20_API std::string SwdeIso88592ToUtf8(std::string_view iso);
+
+/// Upper case of one Windows-1250 byte (ASCII and the Polish letters).
+SWDE20_API char SwdeUpperCp1250(char c);
+/// Case-insensitive (ASCII) comparison of two texts, as strcasecmp.
+SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
+/// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.
+SWDE20_API int SwdeCollate(const char* a, const char* b, size_t maxChars);

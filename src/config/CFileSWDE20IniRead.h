@@ -1,0 +1,41 @@
+// CFileSWDE20IniRead: the configuration of an export, read from an INI file with a user copy and an
+// alternative copy merged over it. It is the base class of the exporter CFileSWDE20.
+#pragma once
+
+#include "common/COrvArray.h"
+#include "common/COrvError.h"
+#include "common/COrvString.h"
+#include "common/SwdeApi.h"
+#include "config/SwdeConfigRecords.h"
+
+class COrvIniFileBuff;
+
+/// The configuration tables and their reader.
+class SWDE20_API CFileSWDE20IniRead {
+public:
+    CFileSWDE20IniRead() = default;
+    CFileSWDE20IniRead(const CFileSWDE20IniRead&) = default;
+    CFileSWDE20IniRead& operator=(const CFileSWDE20IniRead&) = default;
+    virtual ~CFileSWDE20IniRead() = default;
+
+    /// Sets the configuration file name (without directory).
+    void SetIniFName(const char* name) { iniName = name; }
+    bool IsInitialization() const { return inInitialization; }
+
+    /// Reads the identification number file `sysDir` + `idFile` into `zrValue`, then the configuration
+    /// `sysDir` + iniName with the copies `sysDir` + "Users" + iniName and `altDir` + iniName merged over it.
+    COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile, CString& zrValue);
+
+    COrvString iniName;
+    COrvArray<CSwdeItemVal> snConf;
+    COrvArray<CCoorSyst> coordSyst;
+    COrvArray<CDict> dicts;
+    COrvArray<CSwgCodeConv> groups;
+    COrvArray<CSwgCodeConv> objects;
+    char separator = ',';
+    bool inInitialization = true;
+
+protected:
+    /// Reads the "ZR" value of the [IDENTIFICATION_NUMBER] section of `dir` + `file`.
+    COrvError ReadAppNum(const CString& dir, const CString& file, CString& zrValue);
+};

@@ -1,0 +1,245 @@
+// The exporter's construction, its file primitives, the output channel (code-page conversion and the
+// running checksum) and the assembly of the SWDE file at close.
+#include "export/CFileSWDE20.h"
+
+#include "common/SwdeText.h"
+#include "report/SwdeMessages.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+namespace {
+COrvError FileError(int msgId, const char* path) {
+    return COrvError(SwdeFormatMsg(msgId, {path}), nullptr, kErrGeneral, false);
+}
+} // namespace
+
+CFileSWDE20::CFileSWDE20(const CString& exportPath_, const CString& reportPath_,
+                         COrvArray<CSwdeSNItemVal>& snItems_, const int& hostNumber_, int& exportedCount_,
+                         const CString& tempDir_, const char* coordSysName_, const char* snTR_,
+                         const char* snTO_, const char* snZN_, const char* snZR_)
+    : exportPath(exportPath_), reportPath(reportPath_), tempDir(tempDir_), snItems(snItems_),
+      hostNumber(hostNumber_), exportedCount(exportedCount_), coordSysName(coordSysName_), snTR(snTR_),
+      snTO(snTO_), snZN(snZN_), snZR(snZR_), lineBuf{} {}
+
+CFileSWDE20::CFileSWDE20(const CFileSWDE20& other)
+    : CFileSWDE20IniRead(other), exportPath(other.exportPath), reportPath(other.reportPath),
+      tempDir(other.tempDir), tempPath(other.tempPath), outFile(other.outFile), repFile(other.repFile),
+      snItems(other.snItems), hostNumber(other.hostNumber), exportedCount(other.exportedCount),
+      coordSysName(other.coordSysName), snTR(other.snTR), snTO(other.snTO), snZN(other.snZN),
+      snZR(other.snZR), crc(other.crc), spInfo(other.spInfo), stInfo(other.stInfo), appTypes(other.appTypes),
+      codeNames(other.codeNames), utilDict1(other.utilDict1), utilDict2(other.utilDict2),
+      utilDict3(other.utilDict3), isUtilReady(other.isUtilReady), errReg(other.errReg), fileIO(other.fileIO),
+      clock(other.clock), record(other.record), recording(other.recording) {
+    std::memcpy(lineBuf, other.lineBuf, sizeof lineBuf);
+}
+
+CFileSWDE20::~CFileSWDE20() = default;
+
+COrvError CFileSWDE20::FileOpen(const CString& path, const CString& mode, FILE*& stream) {
+    if (path.IsEmpty() || mode.IsEmpty())
+        return COrvError();
+    FILE* opened = fileIO.Open(path, mode);
+    if (!opened)
+        return ORV_ERR(FileError(kMsgFileOpen, path));
+    stream = opened;
+    return COrvError();
+}
+
+COrvError CFileSWDE20::FileClose(FILE*& stream, const CString& name) {
+    if (!stream)
+        return COrvError();
+    FILE* closing = stream;
+    // The stream counts as closed even when the close fails: it is never closed a second time.
+    stream = nullptr;
+    if (!fileIO.Close(closing))
+        return ORV_ERR(FileError(kMsgFileClose, name));
+    return COrvError();
+}
+
+COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, bool withCrc, const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(lineBuf, sizeof lineBuf, pattern, args);
+    va_end(args);
+    COrvError result;
+    if (n < 0) {
+        va_end(again);
+        return ORV_ERR(ErrorFileWrite());
+    }
+    if (static_cast<size_t>(n) < sizeof lineBuf) {
+        result = WriteLine(stream, lineBuf, static_cast<size_t>(n), withCrc);
+    } else {
+        // A line longer than the buffer is written whole, never cut.
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), pattern, again);
+        result = WriteLine(stream, big.data(), static_cast<size_t>(n), withCrc);
+    }
+    va_end(again);
+    return result;
+}
+
+COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc) {
+    size_t length = std::strlen(text ? text : "");
+    if (length < sizeof lineBuf) {
+        std::memcpy(lineBuf, text ? text : "", length + 1);
+        return WriteLine(stream, lineBuf, length, withCrc);
+    }
+    std::vector<char> big(text, text + length + 1);
+    return WriteLine(stream, big.data(), length, withCrc);
+}
+
+// The line is converted in place, then written byte for byte: nothing in it is taken as a format.
+COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool withCrc) {
+    SwdeToIso88592(line, length);
+    if (recording && stream == outFile && stream) {
+        record.append(line, length);
+    } else if (!stream || !fileIO.Write(stream, line, length)) {
+        return ORV_ERR(ErrorFileWrite());
+    }
+    if (withCrc) {
+        // Line ends stay out of the checksum, so CR LF and LF files carry the same number.
+        for (size_t i = 0; i < length; ++i) {
+            if (line[i] != '\n' && line[i] != '\r')
+                crc.CalculateCRC32(static_cast<signed char>(line[i]));
+        }
+    }
+    return COrvError();
+}
+
+void CFileSWDE20::BeginRecord() {
+    record.clear();
+    recording = true;
+}
+
+void CFileSWDE20::DiscardRecord() {
+    recording = false;
+    record.clear();
+}
+
+COrvError CFileSWDE20::EndRecord() {
+    recording = false;
+    if (!outFile || !fileIO.Write(outFile, record.data(), record.size()))
+        return ORV_ERR(ErrorFileWrite());
+    record.clear();
+    return COrvError();
+}
+
+COrvError CFileSWDE20::FileExpOpen() {
+    // The temporary file is created exclusively, so a file or link planted under the next name is never
+    // written through: the open moves on to the next number instead.
+    for (int number = 0; number < 1000000; ++number) {
+        tempPath.Format("%sswdeSO%d.$$$", tempDir.c_str(), number);
+        FILE* opened = fileIO.Open(tempPath, "wxt");
+        if (opened) {
+            outFile = opened;
+            return COrvError();
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return ORV_ERR(FileError(kMsgFileOpen, tempPath));
+}
+
+COrvError CFileSWDE20::FileExpClose(bool write) {
+    COrvError closed = FileClose(outFile, tempPath);
+    if (closed.GetCode() != 0)
+        return ORV_ERR(closed);
+    if (!write)
+        return COrvError();
+    if (exportPath.IsEmpty())
+        return ORV_ERR(FileError(kMsgFileOpen, exportPath));
+    COrvError opened = FileOpen(exportPath, "wt", outFile);
+    if (opened.GetCode() != 0)
+        return ORV_ERR(opened);
+
+    COrvError result = AssembleFile();
+    if (outFile) {
+        FILE* closing = outFile;
+        outFile = nullptr;
+        // A failure the stream only reports at its close still means the file may be incomplete.
+        if (!fileIO.Close(closing) && result.GetCode() == 0)
+            result = ORV_ERR(FileError(kMsgFileClose, exportPath));
+    }
+    return result;
+}
+
+COrvError CFileSWDE20::AssembleFile() {
+    crc.reg = 0xFFFFFFFFu;
+    COrvError err = OutPrintfCRC(outFile, "SWDE.w.2.00.(C) GUGiK 2000;\n", true);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    const CCoorSyst* system = nullptr;
+    for (const CCoorSyst& candidate : coordSyst) {
+        if (candidate.name.CompareNoCase(coordSysName) == 0) {
+            system = &candidate;
+            break;
+        }
+    }
+    if (!system)
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {iniName, coordSysName}), nullptr, 1, false));
+    err = WriteHeaderSections(*system);
+    if (err.GetCode() == 0)
+        err = OutPrintfCRC(outFile, "\nSO;\n\n", true);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    COrvError kept;
+    err = CopyTempRecords(kept);
+    if (err.GetCode() == 0)
+        err = OutPrintfCRC(outFile, "\nSX;\n\nSWDEXC,", true);
+    if (err.GetCode() == 0)
+        err = WriteChecksumLine();
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    return kept;
+}
+
+// The header sections SN, SP and ST come from the collected information; until their writers exist the
+// file holds no header sections at all.
+COrvError CFileSWDE20::WriteHeaderSections(const CCoorSyst& system) {
+    (void)system;
+    return COrvError();
+}
+
+// Copies the records of the temporary file into the SWDE file through the channel with checksum. The
+// records were converted when they were written; converting again changes nothing. A failed close of the
+// temporary file is kept in `kept`; the file is deleted only when the copy is complete, so the records are
+// never lost while the SWDE file is incomplete.
+COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
+    FILE* temp = fileIO.Open(tempPath, "rt");
+    if (!temp)
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgTempOpen, {tempPath}), nullptr, kErrGeneral, false));
+    std::vector<char> block(1 << 16);
+    COrvError err;
+    for (;;) {
+        size_t n = fileIO.ReadText(temp, block.data(), block.size());
+        if (n == 0)
+            break;
+        err = WriteLine(outFile, block.data(), n, true);
+        if (err.GetCode() != 0)
+            break;
+    }
+    bool readFailed = std::ferror(temp) != 0;
+    bool tempClosed = fileIO.Close(temp);
+    if (err.GetCode() == 0 && readFailed)
+        err = ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileRead, {tempPath}), nullptr, kErrGeneral, false));
+    if (!tempClosed)
+        kept = ORV_ERR(FileError(kMsgFileClose, tempPath));
+    else if (err.GetCode() == 0)
+        (void)std::remove(tempPath);
+    return err;
+}
+
+// The checksum itself is written neither converted nor checksummed. Its write, and everything buffered
+// before it, must reach the file: a file without its checksum line is not a success.
+COrvError CFileSWDE20::WriteChecksumLine() {
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%u;\n\n", static_cast<unsigned>(~crc.reg));
+    if (!fileIO.Write(outFile, text, static_cast<size_t>(n)) || !fileIO.Flush(outFile))
+        return ORV_ERR(ErrorFileWrite());
+    return COrvError();
+}

@@ -1,0 +1,166 @@
+// CFileSWDE20: the exporter. The host constructs it, lets it read the configuration, opens the report,
+// hands over its objects one at a time and closes the export, which assembles the SWDE 2.0 file.
+// The member functions are split over several sources by concern: the output channel and file assembly
+// (CFileSWDE20.cpp), the record writer, geometry, value services, sections and the report.
+#pragma once
+
+#include "common/CCRC32.h"
+#include "common/COrvArray.h"
+#include "common/COrvError.h"
+#include "common/COrvString.h"
+#include "common/CSwdeClock.h"
+#include "common/CSwdeFileIO.h"
+#include "common/SwdeApi.h"
+#include "config/CFileSWDE20IniRead.h"
+#include "export/CSwdeObject.h"
+#include "export/CSwdeSNItemVal.h"
+#include "geometry/CSwdeOutVertex.h"
+#include "report/CSwdeErrReg.h"
+#include "sections/CSwdeSPInfo.h"
+#include "values/CSwdeCodeName.h"
+
+#include <cstdio>
+#include <string>
+
+/// Size of the output channel's line buffer; longer lines are written whole all the same.
+constexpr size_t kSwdeLineBufSize = 8192;
+
+class SWDE20_API CFileSWDE20 : public CFileSWDE20IniRead {
+public:
+    CFileSWDE20(const CString& exportPath, const CString& reportPath, COrvArray<CSwdeSNItemVal>& snItems,
+                const int& hostNumber, int& exportedCount, const CString& tempDir, const char* coordSysName,
+                const char* snTR, const char* snTO, const char* snZN, const char* snZR);
+    /// A copy shares the open files, the host's SN items and the host's counter with its source.
+    CFileSWDE20(const CFileSWDE20& other);
+    CFileSWDE20& operator=(const CFileSWDE20&) = delete;
+    /// Frees the members; open files are not closed.
+    ~CFileSWDE20() override;
+
+    /// Reads the configuration; the identification number file may replace snZR.
+    COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile);
+
+    /// Creates the temporary object file that collects the SO records.
+    COrvError FileExpOpen();
+    /// Writes one object record; an empty result means the record was written completely.
+    COrvError Export(CSwdeObject& object);
+    /// Closes the temporary file and, when `write` is set, assembles the SWDE file from it.
+    COrvError FileExpClose(bool write);
+
+    // Report file and messages.
+    COrvError FileRepOpen();
+    COrvError FileRepClose();
+    COrvError PrintRepHead();
+    /// Prints an error object under its caption, once per code and keys (null keys match any).
+    void PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning);
+    /// Prints a ready text (trimmed in place), once per code and keys.
+    void PrintErrMsg(CString& text, int code, const char* objCode, const char* item, bool newLine);
+    /// Reaction to a failed write of the export or temporary file: reports 3005 and closes the output.
+    COrvError ErrorFileWrite();
+
+    // Services the host may call.
+    void SetIsUtilReady(bool ready) { isUtilReady = ready; }
+    bool GetIsUtilReady() const { return isUtilReady; }
+    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo, const char* hostValue1,
+                              const char* hostValue2, CString& value, bool& matched, bool* report);
+    COrvError GetUtilAttrib(const CString& objCode, int method, CString& attrValue, const CString& useAttr,
+                            const char* useText, int useType, const CString& classAttr, const char* classText,
+                            int classType, const CString& suffixAttr, const char* suffixText, int suffixType);
+    COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit, const char* precinct,
+                       const char* sheet, const char* number, CString& identifier);
+
+    // Settings of this implementation (not part of the host interface).
+    /// Line ends of the files written: CR LF (the default) or LF.
+    void SetEol(SwdeEol eol) { fileIO.eol = eol; }
+    /// The clock of the run; fix it for reproducible banners and "DN"/"HR" items.
+    CSwdeClock& Clock() { return clock; }
+    /// The file layer (line ends, fault injection for tests).
+    CSwdeFileIO& FileIO() { return fileIO; }
+    const CString& GetTempPath() const { return tempPath; }
+    const CString& GetSnZR() const { return snZR; }
+
+private:
+    friend struct CFileSWDE20TestAccess;
+
+    // Files and the output channel.
+    COrvError FileOpen(const CString& path, const CString& mode, FILE*& stream);
+    COrvError FileClose(FILE*& stream, const CString& name);
+    COrvError OutPrintfCRC(FILE* stream, bool crc, const char* pattern, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 4, 5)))
+#endif
+        ;
+    COrvError OutPrintfCRC(FILE* stream, const char* text, bool crc);
+    COrvError WriteLine(FILE* stream, char* line, size_t length, bool crc);
+    COrvError AssembleFile();
+    COrvError WriteHeaderSections(const CCoorSyst& system);
+    COrvError CopyTempRecords(COrvError& kept);
+    COrvError WriteChecksumLine();
+    /// Lines for outFile go to memory until EndRecord writes the complete record (or DiscardRecord drops it).
+    void BeginRecord();
+    COrvError EndRecord();
+    void DiscardRecord();
+
+    // Report.
+    bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
+    void WriteReport(const std::string& text);
+
+    // Code lookup.
+    COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
+    COrvError GetBaseType(const CSwgCodeConv& codeConv, CString& text);
+    int CacheGetAppTypeNum(const CString& appType);
+    char* GetCodeName(const COrvId& id);
+
+    // Dictionary translation and dates.
+    COrvError GetDictVal(const CString& objCode, const CString& attrName, int dictNo, const char* hostValue,
+                         CString& value, bool& matched, bool* report);
+    COrvError GetReverseDictFldContent(int dictNo, const CString& objCode, const CString& swdeValue,
+                                       bool& matched, bool* report, CString* hostValue1, CString* hostValue2,
+                                       CString* extra);
+    COrvError GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime, CString& value);
+
+    // Geometry.
+    COrvError PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
+    COrvError WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared);
+    COrvError WritePntRef(const CSwdeOutVertex& vertex);
+    COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
+    COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
+
+    // Header sections.
+    COrvError WriteSNSection(const CString& code, const CString& description);
+    COrvError StoreSPInfo(COrvArray<CSwdeSPInfo>& collection);
+    COrvError StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv);
+    COrvError WriteSPSection();
+    COrvError WriteSTSection();
+
+    CString exportPath;
+    CString reportPath;
+    CString tempDir;
+    CString tempPath;
+    FILE* outFile = nullptr;
+    FILE* repFile = nullptr;
+    COrvArray<CSwdeSNItemVal>& snItems;
+    int hostNumber;
+    int& exportedCount;
+    CString coordSysName;
+    CString snTR;
+    CString snTO;
+    CString snZN;
+    CString snZR;
+    CCRC32 crc;
+    char lineBuf[kSwdeLineBufSize];
+    COrvArray<CSwdeSPInfo> spInfo;
+    COrvArray<CSwdeSTInfo> stInfo;
+    COrvArray<CSWDEAppType> appTypes;
+    COrvArray<CSwdeCodeName> codeNames;
+    CString utilDict1;
+    CString utilDict2;
+    CString utilDict3;
+    bool isUtilReady = false;
+    COrvArray<CSwdeErrReg> errReg;
+
+    // Implementation state beside the design's members.
+    CSwdeFileIO fileIO;
+    CSwdeClock clock;
+    std::string record;     // the record being built by Export; written to outFile only when complete
+    bool recording = false; // lines for outFile go to `record`
+};

@@ -1,0 +1,9 @@
+// CSwdeSNItemVal: one item of the SN section supplied by the host; the library only reads these.
+#pragma once
+
+/// An SN item of the host: its code, its value and, for "ZD" only, whether it is written.
+struct CSwdeSNItemVal {
+    char name[32] = {0};
+    char value[261] = {0};
+    bool enabled = false;
+};

@@ -1,0 +1,64 @@
+// Helpers shared by the test suites: a scratch directory per test, whole-file reads and writes, and an
+// exporter fixture wired to host-owned SN items and counter.
+#pragma once
+
+#include "export/CFileSWDE20.h"
+
+#include <memory>
+#include <string>
+
+namespace swdetest {
+
+/// A fresh, empty directory under the build tree, removed again at destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    /// The directory with a trailing '/'.
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + name; }
+
+private:
+    std::string path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool FileExists(const std::string& path);
+/// Path of a file under tests/data.
+std::string DataPath(const std::string& name);
+/// Replaces every "\r\n" by "\n".
+std::string ToLf(const std::string& text);
+/// A line-by-line diff of two texts for failure messages.
+std::string Diff(const std::string& expected, const std::string& actual);
+
+/// An exporter with its host-owned SN items and counter, writing into a scratch directory.
+struct ExporterFixture {
+    explicit ExporterFixture(const char* coordSys = "2000");
+    COrvArray<CSwdeSNItemVal> snItems;
+    int hostNumber = 0;
+    int exportedCount = 0;
+    ScratchDir dir;
+    std::unique_ptr<CFileSWDE20> exporter;
+    std::string OutPath() const { return dir.File("out.swd"); }
+    std::string ReportPath() const { return dir.File("report.log"); }
+};
+
+} // namespace swdetest
+
+/// Reaches the private members of the exporter in tests.
+struct CFileSWDE20TestAccess {
+    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) { return e.OutPrintfCRC(e.outFile, text, crc); }
+    static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
+    static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
+    static CCRC32& Crc(CFileSWDE20& e) { return e.crc; }
+    static COrvArray<CSwdeErrReg>& ErrReg(CFileSWDE20& e) { return e.errReg; }
+    static COrvError FileOpen(CFileSWDE20& e, const char* path, const char* mode, FILE*& stream) {
+        return e.FileOpen(path, mode, stream);
+    }
+    static COrvError FileClose(CFileSWDE20& e, FILE*& stream, const char* name) {
+        return e.FileClose(stream, name);
+    }
+};
