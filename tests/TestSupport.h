@@ -48,8 +48,10 @@ struct ExporterFixture {
 
 } // namespace swdetest
 
-/// Reaches the private members of the exporter in tests.
-struct CFileSWDE20TestAccess {
+/// Reaches the private members of the exporter in the foundation tests. Other test areas specialise
+/// CFileSWDE20Peer with a tag of their own.
+struct CommonTestTag;
+template <> struct CFileSWDE20Peer<CommonTestTag> {
     static COrvError Out(CFileSWDE20& e, const char* text, bool crc) { return e.OutPrintfCRC(e.outFile, text, crc); }
     static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
     static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
@@ -62,3 +64,4 @@ struct CFileSWDE20TestAccess {
         return e.FileClose(stream, name);
     }
 };
+using CFileSWDE20TestAccess = CFileSWDE20Peer<CommonTestTag>;

@@ -25,6 +25,8 @@
 /// Size of the output channel's line buffer; longer lines are written whole all the same.
 constexpr size_t kSwdeLineBufSize = 8192;
 
+template <typename Tag> struct CFileSWDE20Peer;
+
 class SWDE20_API CFileSWDE20 : public CFileSWDE20IniRead {
 public:
     CFileSWDE20(const CString& exportPath, const CString& reportPath, COrvArray<CSwdeSNItemVal>& snItems,
@@ -79,7 +81,8 @@ public:
     const CString& GetSnZR() const { return snZR; }
 
 private:
-    friend struct CFileSWDE20TestAccess;
+    // Tests reach the internals through specialisations of this template, one per test area.
+    template <typename Tag> friend struct CFileSWDE20Peer;
 
     // Files and the output channel.
     COrvError FileOpen(const CString& path, const CString& mode, FILE*& stream);
