@@ -80,8 +80,8 @@ std::string Diff(const std::string& expected, const std::string& actual) {
         const std::string* lb = i < b.size() ? &b[i] : nullptr;
         if (la && lb && *la == *lb)
             continue;
-        out << "line " << (i + 1) << ":\n  expected: " << (la ? *la : "<none>") << "\n  actual:   "
-            << (lb ? *lb : "<none>") << "\n";
+        out << "line " << (i + 1) << ":\n  expected: " << (la ? *la : "<none>")
+            << "\n  actual:   " << (lb ? *lb : "<none>") << "\n";
         ++shown;
     }
     return out.str();
@@ -89,8 +89,8 @@ std::string Diff(const std::string& expected, const std::string& actual) {
 
 ExporterFixture::ExporterFixture(const char* coordSys) {
     exporter = std::make_unique<CFileSWDE20>(OutPath().c_str(), ReportPath().c_str(), snItems, hostNumber,
-                                             exportedCount, dir.Path().c_str(), coordSys, "TR1", "Jan Kowalski",
-                                             "swde20", "ZR1");
+                                             exportedCount, dir.Path().c_str(), coordSys, "TR1",
+                                             "Jan Kowalski", "swde20", "ZR1");
     CCoorSyst system;
     system.code = "2000/18";
     system.description = "układ 2000 strefa 6";

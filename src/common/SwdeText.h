@@ -27,7 +27,9 @@ SWDE20_API void SwdeCopyField(char* dst, size_t width, std::string_view src);
 template <size_t N> inline void SwdeCopyField(char (&dst)[N], std::string_view src) {
     SwdeCopyField(dst, N, src);
 }
-inline std::string_view SwdeView(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+inline std::string_view SwdeView(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
 extern SWDE20_API const uint16_t kCp1250ToUnicode[128];

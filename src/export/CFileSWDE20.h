@@ -62,13 +62,14 @@ public:
     // Services the host may call.
     void SetIsUtilReady(bool ready) { isUtilReady = ready; }
     bool GetIsUtilReady() const { return isUtilReady; }
-    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo, const char* hostValue1,
-                              const char* hostValue2, CString& value, bool& matched, bool* report);
+    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo,
+                              const char* hostValue1, const char* hostValue2, CString& value, bool& matched,
+                              bool* report);
     COrvError GetUtilAttrib(const CString& objCode, int method, CString& attrValue, const CString& useAttr,
                             const char* useText, int useType, const CString& classAttr, const char* classText,
                             int classType, const CString& suffixAttr, const char* suffixText, int suffixType);
-    COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit, const char* precinct,
-                       const char* sheet, const char* number, CString& identifier);
+    COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit,
+                       const char* precinct, const char* sheet, const char* number, CString& identifier);
 
     // Settings of this implementation (not part of the host interface).
     /// Line ends of the files written: CR LF (the default) or LF.

@@ -5,8 +5,8 @@ static COrvError NotBuilt() {
     return COrvError("dictionary translation not built yet", nullptr, 1, false);
 }
 
-COrvError CFileSWDE20::GetDictMultiVal(const CString&, const CString&, int, const char*, const char*, CString&,
-                                       bool&, bool*) {
+COrvError CFileSWDE20::GetDictMultiVal(const CString&, const CString&, int, const char*, const char*,
+                                       CString&, bool&, bool*) {
     return ORV_ERR(NotBuilt());
 }
 
