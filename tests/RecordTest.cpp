@@ -367,8 +367,8 @@ TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
     EXPECT_EQ(Records(), record + record + record);
 }
 
-// A realistic run of several object types; the golden file holds the records in ISO-8859-2.
-TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenRecords) {
+// A realistic run of several object types; the golden file is the whole SWDE file, byte for byte.
+TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenFile) {
     Dict(1, {{Cp1250("grunty orne").c_str(), "R"}, {Cp1250("łąki").c_str(), Cp1250("Ł").c_str()}});
     Dict(2, {{"1", "1"}, {"2", "2"}});
     Conv("G5KLU", kBaseRD,
@@ -411,10 +411,12 @@ TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenRecords) {
     jew.attrs.Add(TextAttr("G5NAZ", Cp1250("Kąty Wrocławskie")));
     jew.attrs.Add(NumberAttr("G5PEW", 1.0e30));
     jew.rels.Add(Rel("G5RKRG", "", "X", "Y"));
+    exporter().SetEol(SwdeEol::CrLf);
     for (const CSwdeObject& object : {klu, pzg, adr, jew})
         ExportOk(object);
+    ASSERT_EQ(exporter().FileExpClose(true).GetCode(), 0);
     std::string expected = ReadFile(DataPath("records/run.swd"));
-    std::string actual = Records();
+    std::string actual = ReadFile(fx.OutPath());
     EXPECT_EQ(actual, expected) << Diff(SwdeIso88592ToUtf8(expected), SwdeIso88592ToUtf8(actual));
     EXPECT_EQ(fx.exportedCount, 4);
 }
