@@ -223,8 +223,10 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     }
     ++rejected;
     std::string ident(SwdeField(object.ident));
-    std::string where = inputName + ":" + std::to_string(line) + ": object " +
-                        ToolTextForTerminal(SwdeField(object.appCode)) + " " + ToolTextForTerminal(ident);
+    std::string where =
+        inputName + ":" + std::to_string(line) + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
+    if (!ident.empty())
+        where += " " + ToolTextForTerminal(ident);
     COrvString detail = error.GetDetail();
     if (!detail.IsEmpty())
         detail += "\n";

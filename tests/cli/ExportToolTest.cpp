@@ -26,9 +26,16 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
     return param.param.name;
 }
 
+// A text as the report holds it: Windows-1250, with '?' for what Windows-1250 cannot hold.
 std::string Cp1250(const std::string& utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out)) << utf8;
+    std::string out, one;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t length = 1;
+        while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80)
+            ++length;
+        out += SwdeUtf8ToCp1250(utf8.substr(i, length), one) ? one : "?";
+        i += length;
+    }
     return out;
 }
 
@@ -402,7 +409,7 @@ TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
         ++count;
     EXPECT_EQ(count, 4u) << report;
     for (const char* where : {"in.jsonl:1: object G5XYZ X.1", "in.jsonl:3: object G5XYZ X.2",
-                              "in.jsonl:4: object G5XYZ ", "in.jsonl:5: object G5XYZ "})
+                              "in.jsonl:4: object G5XYZ\n", "in.jsonl:5: object G5XYZ\n"})
         EXPECT_TRUE(Contains(report, where)) << where << "\n" << report;
     EXPECT_TRUE(Contains(Output(), "G5KLU,KLU.1"));
 }
@@ -433,7 +440,7 @@ TEST_F(ExportTool, FailedRunLeavesAnExistingOutputIntact) {
     ToolResult r = Run(kKlu + "\n{\"appCode\": \"G5KLU\", \"vertices\": 1}\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Output(), "the previous export\r\n");
-    r = Run(kGood, {"--coord-sys", "1965"});
+    r = RunTool(dir.Path(), {"-c", "swde.ini", "-o", "out.swd", "--coord-sys", "1965", "in.jsonl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "has no coordinate system named '1965'")) << r.err;
     EXPECT_EQ(Output(), "the previous export\r\n");
