@@ -32,6 +32,10 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::exists(path, ec);
 }
 
+std::string Counted(long count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string OneLine(const COrvError& error) {
     std::string text = ToolTextForTerminal(error.GetMessage().view());
     if (!error.GetDetail().IsEmpty())
@@ -315,11 +319,10 @@ void CExportRun::Finish(bool written) {
             ++warnings;
     }
     if (unshown > 0)
-        std::fprintf(err, "swde-export: %d more messages in the report\n", unshown);
-    std::fprintf(
-        err,
-        "swde-export: %ld objects read, %d exported, %ld rejected, %ld input lines skipped, %d warnings\n",
-        objectsRead, exportedCount, rejected, skipped, warnings);
+        std::fprintf(err, "swde-export: %s more in the report\n", Counted(unshown, "message").c_str());
+    std::fprintf(err, "swde-export: %s read, %d exported, %ld rejected, %s skipped, %s\n",
+                 Counted(objectsRead, "object").c_str(), exportedCount, rejected,
+                 Counted(skipped, "input line").c_str(), Counted(warnings, "warning").c_str());
     std::fprintf(err, "swde-export: %s%s; report: %s\n",
                  written ? "written: " : "not written: ", options.output.c_str(), reportPath.c_str());
 }

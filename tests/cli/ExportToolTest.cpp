@@ -409,7 +409,7 @@ TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
         ++count;
     EXPECT_EQ(count, 4u) << report;
     for (const char* where : {"in.jsonl:1: object G5XYZ X.1", "in.jsonl:3: object G5XYZ X.2",
-                              "in.jsonl:4: object G5XYZ\n", "in.jsonl:5: object G5XYZ\n"})
+                              "in.jsonl:4: object G5XYZ\r\n", "in.jsonl:5: object G5XYZ\r\n"})
         EXPECT_TRUE(Contains(report, where)) << where << "\n" << report;
     EXPECT_TRUE(Contains(Output(), "G5KLU,KLU.1"));
 }
