@@ -414,20 +414,25 @@ TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
     EXPECT_TRUE(Contains(Output(), "G5KLU,KLU.1"));
 }
 
-TEST_F(ExportTool, UnwritableOutputDirectoryEndsTheRunBeforeReading) {
+TEST_F(ExportTool, MissingOutputDirectoryEndsTheRunBeforeReading) {
     WriteFile(dir.File("in.jsonl"), kGood);
-    auto run = [&](const char* output) {
-        return RunTool(dir.Path(), {"-c", "swde.ini", "-o", output, "--coord-sys", "2000-6", "in.jsonl"});
-    };
-    ToolResult r = run("missing/out.swd");
+    ToolResult r =
+        RunTool(dir.Path(), {"-c", "swde.ini", "-o", "missing/out.swd", "--coord-sys", "2000-6", "in.jsonl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "cannot create a file in missing/")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "cannot create a file in missing/: No such file or directory")) << r.err;
     EXPECT_TRUE(Contains(r.err, "no SWDE file written")) << r.err;
+    EXPECT_TRUE(Left().empty());
+}
+
+TEST_F(ExportTool, ReadOnlyOutputDirectoryEndsTheRunBeforeReading) {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser; only the missing directory was checked";
+        GTEST_SKIP()
+            << "permissions do not bind the superuser; the missing directory stands in for this case";
+    WriteFile(dir.File("in.jsonl"), kGood);
     fs::create_directories(dir.File("ro"));
     fs::permissions(dir.File("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    r = run("ro/out.swd");
+    ToolResult r =
+        RunTool(dir.Path(), {"-c", "swde.ini", "-o", "ro/out.swd", "--coord-sys", "2000-6", "in.jsonl"});
     fs::permissions(dir.File("ro"), fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "cannot create a file in ro/: Permission denied")) << r.err;
