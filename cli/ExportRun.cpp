@@ -20,11 +20,22 @@ namespace {
 
 /// Messages printed to the terminal as they arise; the rest are only counted there (all are in the report).
 constexpr int kShownMessages = 10;
+/// Rejected objects and skipped lines listed one by one in the report. Each takes an entry of the
+/// exporter's error register, which is searched from the start for every message, so an unbounded list
+/// would make a run over many bad objects slow in the square of their number; later ones share keys,
+/// so the register lets through one per message code and object type, and the summary counts them all.
+constexpr long kListedProblems = 1000;
 
 /// Codes of the warnings the exporter prints to the report while it writes records.
 bool IsWarningCode(int code) {
     return code == kWarnNoAttribute || code == kWarnUnknownIdMethod || code == kWarnValueChanged ||
            code == kWarnNoRelation || code == kWarnNoDictValue;
+}
+
+// A register key of the tool's own. It starts with a control character, which no code or identifier read
+// from the input can hold, so it never meets the key of an object.
+std::string Key(const char* name) {
+    return std::string("\x01") + name;
 }
 
 bool FileExists(const std::string& path) {
@@ -63,6 +74,7 @@ private:
     bool ExportAll();
     bool ExportOne(CSwdeObject& object, long line);
     bool InputError(const std::string& message, long line);
+    std::string ProblemKey(const std::string& key);
     bool Assemble();
     void Abandon();
     void Finish(bool written);
@@ -89,6 +101,7 @@ private:
 
     long objectsRead = 0, rejected = 0, skipped = 0;
     int shown = 0, unshown = 0;
+    long listed = 0; // rejected objects and skipped lines so far
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
 };
 
@@ -172,7 +185,7 @@ bool CExportRun::Configure() {
     if (!CoordSystemKnown()) {
         std::string problem = "the configuration " + options.config + " has no coordinate system named '" +
                               ToolTextForTerminal(options.coordSys) + "' (--coord-sys)";
-        ReportToolError(problem, "#config", "coord-sys");
+        ReportToolError(problem, Key("config").c_str(), Key("coord-sys"));
         return Fatal(problem + "; no SWDE file written");
     }
     return true;
@@ -182,7 +195,7 @@ bool CExportRun::OpenInput() {
     input = options.input == "-" ? stdin : std::fopen(options.input.c_str(), "rb");
     if (!input) {
         std::string problem = "cannot open " + options.input + ": " + std::strerror(errno);
-        ReportToolError(problem, "#input", "open");
+        ReportToolError(problem, Key("input").c_str(), Key("open"));
         return Fatal(problem + "; no SWDE file written");
     }
     COrvError opened = exporter->FileExpOpen();
@@ -204,8 +217,22 @@ void CExportRun::Progress() {
     std::fprintf(err, "swde-export: %ld objects read, %d exported\n", objectsRead, exportedCount);
 }
 
+// The register key of one more rejected object or skipped line: its own key while the list is short.
+std::string CExportRun::ProblemKey(const std::string& key) {
+    if (++listed <= kListedProblems)
+        return key;
+    if (listed == kListedProblems + 1)
+        ReportToolError("more than " + std::to_string(kListedProblems) +
+                            " objects rejected or lines skipped: further ones are listed once per kind "
+                            "and counted in the summary",
+                        Key("limit").c_str(), Key("listed"));
+    return Key("further");
+}
+
 bool CExportRun::InputError(const std::string& message, long line) {
-    ReportToolError(message, "#input", "#" + std::to_string(line));
+    std::string key = ProblemKey(Key(std::to_string(line).c_str()));
+    // Beyond the listed ones, each input line's message is unique, so only the first is let through.
+    ReportToolError(message, Key("input").c_str(), key);
     if (!options.skipFailures)
         return Fatal(message + "; no SWDE file written (--skip-failures skips such lines)");
     ++skipped;
@@ -238,7 +265,8 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     COrvError shownError(error.GetMessage(), detail.c_str(), error.GetCode(), error.IsWarning());
     (void)shownError.SetErrFileAndLine(error.GetFile(), error.GetLine());
     // The register keeps 32 characters of a key: an identifier it cannot tell apart gives way to the line.
-    std::string item = !ident.empty() && ident.size() <= 32 ? ident : "#" + std::to_string(line);
+    std::string item =
+        ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(std::to_string(line).c_str()));
     std::string appCode(SwdeField(object.appCode));
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
     Message(where + " rejected: " + OneLine(error));
@@ -253,7 +281,7 @@ bool CExportRun::ExportAll() {
         if (status == CJsonLinesReader::Status::End)
             return true;
         if (status == CJsonLinesReader::Status::ReadError) {
-            ReportToolError(reader.Message(), "#input", "read");
+            ReportToolError(reader.Message(), Key("input").c_str(), Key("read"));
             return Fatal(reader.Message() + "; no SWDE file written");
         }
         if (status == CJsonLinesReader::Status::Error) {
@@ -288,7 +316,7 @@ bool CExportRun::Assemble() {
     }
     if (!pending->Commit(problem)) {
         pending->Keep();
-        ReportToolError(problem, "#output", "rename");
+        ReportToolError(problem, Key("output").c_str(), Key("rename"));
         return Fatal(problem + "; the complete SWDE file is " + pending->Path());
     }
     return true;

@@ -414,6 +414,33 @@ TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
     EXPECT_TRUE(Contains(Output(), "G5KLU,KLU.1"));
 }
 
+// The report lists a bounded number of rejections one by one; the summary still counts every one.
+TEST_F(ExportTool, ManyRejectionsAreListedUpToTheLimit) {
+    REQUIRE_CONFIG_READER();
+    std::string input;
+    for (int i = 1; i <= 1205; ++i)
+        input += R"({"appCode": "G5XYZ", "ident": "X.)" + std::to_string(i) + "\"}\n";
+    input += R"({"appCode": "G5ABC", "ident": "A.1"})"
+             "\n" +
+             kKlu + "\n{\"bad\": 1}\n{\"bad\": 2}\n";
+    ToolResult r = Run(input, {"--skip-failures"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "1206 objects read, 1 exported, 1206 rejected, 2 input lines skipped"))
+        << r.err;
+    std::string report = Report();
+    size_t count = 0;
+    for (size_t at = report.find("Kod SWDE: G5XYZ"); at != std::string::npos;
+         at = report.find("Kod SWDE: G5XYZ", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1001u) << "1000 listed and one for the kind";
+    EXPECT_TRUE(Contains(report, "in.jsonl:1001: object G5XYZ X.1001")) << "the first beyond the list";
+    EXPECT_FALSE(Contains(report, "in.jsonl:1002: object G5XYZ X.1002"));
+    EXPECT_TRUE(Contains(report, "Kod SWDE: G5ABC")) << "another kind is still reported";
+    EXPECT_TRUE(Contains(report, "more than 1000 objects rejected or lines skipped")) << report;
+    EXPECT_TRUE(Contains(report, "unknown member 'bad'"));
+    EXPECT_EQ(report.find("in.jsonl:1209: unknown member 'bad'"), std::string::npos) << "one per kind";
+}
+
 TEST_F(ExportTool, MissingOutputDirectoryEndsTheRunBeforeReading) {
     WriteFile(dir.File("in.jsonl"), kGood);
     ToolResult r =
