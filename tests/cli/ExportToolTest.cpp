@@ -425,7 +425,7 @@ TEST_F(ExportTool, ManyRejectionsAreListedUpToTheLimit) {
              kKlu + "\n{\"bad\": 1}\n{\"bad\": 2}\n";
     ToolResult r = Run(input, {"--skip-failures"});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(Contains(r.err, "1206 objects read, 1 exported, 1206 rejected, 2 input lines skipped"))
+    EXPECT_TRUE(Contains(r.err, "1207 objects read, 1 exported, 1206 rejected, 2 input lines skipped"))
         << r.err;
     std::string report = Report();
     size_t count = 0;
