@@ -121,8 +121,8 @@ bool CExportRun::Fatal(const std::string& utf8) {
     return false;
 }
 
-// The tool's own problems (input lines, paths) go into the report like the exporter's errors; each has
-// keys of its own, so the register never holds one back.
+// The tool's own problems (input lines, paths) go into the report like the exporter's errors, under keys
+// of the tool's own.
 void CExportRun::ReportToolError(const std::string& utf8, const char* objCode, const std::string& item) {
     if (!exporter)
         return;
