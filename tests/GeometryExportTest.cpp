@@ -1,5 +1,5 @@
-// Line and area geometry through Export: whole records in the temporary object file. These tests switch
-// themselves on once the record writer and the code lookup are in place.
+// Line and area geometry through Export: whole records in the temporary object file. The tests skip
+// themselves while Export is only a placeholder.
 #include "TestSupport.h"
 
 #include "report/SwdeMessages.h"
@@ -7,15 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-struct GeometryExportTag;
-template <> struct CFileSWDE20Peer<GeometryExportTag> {
-    static int ConvIndex(CFileSWDE20& e, const char* appType) {
-        int index = -1;
-        (void)e.GetCodeConvByAppType(appType, index);
-        return index;
-    }
-};
 
 namespace {
 
@@ -49,22 +40,18 @@ class GeometryExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         E().SetEol(SwdeEol::Lf);
-        AddConversion(E(), "G5LIN", 3);
+        // The conversions are looked up by binary search: the table is kept in order of appType.
         AddConversion(E(), "G5DZE", 4);
+        AddConversion(E(), "G5LIN", 3);
         ASSERT_EQ(E().FileExpOpen().GetCode(), 0);
     }
     void TearDown() override { (void)E().FileExpClose(false); }
     CFileSWDE20& E() { return *fx.exporter; }
 
-    // Exports one object; false (with the test skipped) while the pieces Export needs are not built.
+    // Exports one object; false while Export is only a placeholder.
     bool ExportOrSkip(CSwdeObject& object, COrvError& err) {
         err = E().Export(object);
-        if (std::string(err.GetMessage().c_str()) == "record writer not built yet")
-            return false;
-        if (err.GetCode() == kErrNoConversion &&
-            CFileSWDE20Peer<GeometryExportTag>::ConvIndex(E(), object.appCode) < 0)
-            return false;
-        return true;
+        return std::string(err.GetMessage().c_str()) != "record writer not built yet";
     }
     std::string Written() {
         EXPECT_EQ(E().FileExpClose(false).GetCode(), 0);
@@ -89,7 +76,7 @@ TEST_F(GeometryExportTest, LineAndAreaRecords) {
 
     COrvError err;
     if (!ExportOrSkip(line, err))
-        GTEST_SKIP() << "record writer or code lookup not built yet";
+        GTEST_SKIP() << "record writer not built yet";
     ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
     ASSERT_TRUE(ExportOrSkip(area, err));
     ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
@@ -126,7 +113,7 @@ TEST_F(GeometryExportTest, ArcOnTheLastVertexRejectsTheAreaWithoutGeometry) {
 
     COrvError err;
     if (!ExportOrSkip(area, err))
-        GTEST_SKIP() << "record writer or code lookup not built yet";
+        GTEST_SKIP() << "record writer not built yet";
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_STREQ(err.GetMessage().c_str(), SwdeFormatMsg(kMsgLastPointArc, {3, 10.0, 10.0}).c_str());
     EXPECT_EQ(fx.exportedCount, 0);
