@@ -204,7 +204,7 @@ double ShortDecimal(Rng& rng) {
 
 // Exponents where printf switches between fixed and exponent form, weighted against all others.
 int BoundaryOrAnyExponent(Rng& rng) {
-    static const int kBoundaries[] = {-6, -5, -4, -3, 0, 13, 14, 15, 16, 17, 18, 19};
+    static const int kBoundaries[] = {-9, -8, -7, -6, -5, -4, -3, 0, 13, 14, 15, 16, 17, 18, 19, 22, 23};
     if (rng() & 1u)
         return kBoundaries[UniformInt(rng, 0, static_cast<int>(std::size(kBoundaries)) - 1)];
     return UniformInt(rng, -320, 307);
@@ -226,18 +226,23 @@ double NearPowerOfTen(Rng& rng) {
     return RandomSign(rng, FromBits(ToBits(anchor) + static_cast<uint64_t>(steps)));
 }
 
-// Doubles whose exact decimal expansion has 16 significant digits ending in 5: an exact tie when
-// rounding to 15 digits. The integer part has 16 - k digits, the fraction is odd / 2^k (k decimals).
-double HalfwayAt16Digits(Rng& rng) {
-    const int k = UniformInt(rng, 0, 15);
-    if (k == 0)
-        return RandomSign(
-            rng, static_cast<double>(UniformU64(rng, 100000000000000ull, 900719925474098ull) * 10 + 5));
-    const double low = Pow10(15 - k);
-    const auto whole =
-        static_cast<double>(UniformU64(rng, static_cast<uint64_t>(low), static_cast<uint64_t>(low * 10) - 1));
-    const uint64_t odd = UniformU64(rng, 0, (uint64_t{1} << (k - 1)) - 1) * 2 + 1;
-    return RandomSign(rng, whole + std::ldexp(static_cast<double>(odd), -k));
+// Doubles whose exact decimal expansion has 16 significant digits ending in 5 (an exact tie when
+// rounding to 15 digits), half of them moved by a few ulps to a near-tie. Such doubles are n / 2^k with
+// k decimals, from about 1e-7 up to 16-digit integers, and 16-digit integers ending in 5 times 10.
+double TieAt16Digits(Rng& rng) {
+    const int k = UniformInt(rng, -1, 22);
+    double tie;
+    if (k <= 0) {
+        const uint64_t top = k == 0 ? 900719925474098 : 180143985094819; // the result stays below 2^53
+        tie = static_cast<double>(UniformU64(rng, 100000000000000, top) * 10 + 5) * (k == 0 ? 1 : 10);
+    } else {
+        // n / 2^k has 16 significant digits when it lies in [10^(15-k), 10^(16-k)).
+        const auto low = static_cast<uint64_t>(std::ceil(std::ldexp(Pow10(15 - k), k)));
+        const auto high = static_cast<uint64_t>(std::ldexp(Pow10(16 - k), k)) - 1;
+        tie = std::ldexp(static_cast<double>(UniformU64(rng, low / 2, (high - 1) / 2) * 2 + 1), -k);
+    }
+    const int64_t steps = (rng() & 1u) ? UniformInt(rng, -4, 4) : 0;
+    return RandomSign(rng, FromBits(ToBits(tie) + static_cast<uint64_t>(steps)));
 }
 
 // Results of arithmetic (radii, areas, lengths): full 17-digit precision, magnitudes 1e-20 to 1e20.
@@ -303,16 +308,16 @@ TEST_P(NumFormatRandom, MatchesPrintf) {
         CompareMany(kind, rng, "%.lf", OursF0, PrintfF0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, NumFormatRandom,
-    testing::Values(RandomKind{"BitPatterns", RandomBitPattern, 1000000, true, false},
-                    RandomKind{"BitPatternsF0", RandomBitPattern, 100000, false, true},
-                    RandomKind{"ShortDecimals", ShortDecimal, 1000000, true, true},
-                    RandomKind{"NearPowersOfTen", NearPowerOfTen, 500000, true, true},
-                    RandomKind{"HalfwayAt16Digits", HalfwayAt16Digits, 500000, true, true},
-                    RandomKind{"ComputedValues", ComputedValue, 500000, true, true},
-                    RandomKind{"NearHalfIntegers", NearHalfInteger, 300000, false, true},
-                    RandomKind{"LargeWholeNumbers", LargeWholeNumber, 200000, true, true}),
-    KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, NumFormatRandom,
+                         testing::Values(RandomKind{"BitPatterns", RandomBitPattern, 1000000, true, false},
+                                         RandomKind{"BitPatternsF0", RandomBitPattern, 100000, false, true},
+                                         RandomKind{"ShortDecimals", ShortDecimal, 1000000, true, true},
+                                         RandomKind{"NearPowersOfTen", NearPowerOfTen, 500000, true, true},
+                                         RandomKind{"TiesAt16Digits", TieAt16Digits, 500000, true, true},
+                                         RandomKind{"ComputedValues", ComputedValue, 500000, true, true},
+                                         RandomKind{"NearHalfIntegers", NearHalfInteger, 300000, false, true},
+                                         RandomKind{"LargeWholeNumbers", LargeWholeNumber, 200000, true,
+                                                    true}),
+                         KindName);
 
 } // namespace
