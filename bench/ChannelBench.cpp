@@ -18,12 +18,7 @@ std::string RecordText(size_t size) {
     static const char* const kLines[] = {
         "  P, G, 5712345.67,6543210.12,;\n",
         "  C, G.1, 5712389.04,6543188.9,,5712401.7,6543175.31,,31.4159265358979,-1;\n",
-        "  D, NAZ, \"Gmina \xA3\xF3"
-        "d\x9F-\x8C"
-        "r\xF3"
-        "dmie\x9C"
-        "cie, Wola \xA5"
-        "browska\";\n",
+        "  D, NAZ, \"Gmina \243\363d\237-\214r\363dmie\234cie, D\271browa\";\n", // octal: cp1250 letters
         "  D, PEW, 1234.5678;\n",
         "  W, G5RDZE, _ZSL_G5JDR_0001;\n",
     };
@@ -42,7 +37,7 @@ void CrcBulk(benchmark::State& state) {
         crc.Update(text.data(), text.size());
         benchmark::DoNotOptimize(crc.reg);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 void CrcPerChar(benchmark::State& state) {
@@ -54,7 +49,7 @@ void CrcPerChar(benchmark::State& state) {
             crc.CalculateCRC32(ch);
         benchmark::DoNotOptimize(crc.reg);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 #if defined(SWDE20_HAVE_ZLIB)
@@ -65,7 +60,7 @@ void CrcZlib(benchmark::State& state) {
         crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
         benchmark::DoNotOptimize(crc);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 #endif
 
@@ -77,7 +72,7 @@ void IsoConversion(benchmark::State& state) {
         SwdeToIso88592(text.data(), text.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -27,7 +28,7 @@ namespace {
 
 // Sanitizers slow snprintf and the formatters several times over; fewer values keep the run short.
 #if defined(SWDE20_TEST_SANITIZED)
-constexpr size_t kRandomScale = 4;
+constexpr size_t kRandomScale = 2;
 #else
 constexpr size_t kRandomScale = 1;
 #endif
@@ -251,9 +252,10 @@ double ComputedValue(Rng& rng) {
     return RandomSign(rng, mantissa * Pow10(UniformInt(rng, -20, 20)));
 }
 
-// Ties and near-ties of rounding to a whole number: n + 0.5 and its neighbours, up to 2^53.
+// Ties and near-ties of rounding to a whole number: n + 0.5 and its neighbours, below 2^52 (from there on
+// every double is whole).
 double NearHalfInteger(Rng& rng) {
-    const uint64_t whole = rng() >> UniformInt(rng, 11, 63);
+    const uint64_t whole = rng() >> UniformInt(rng, 12, 63);
     const double tie = static_cast<double>(whole) + 0.5;
     const int64_t steps = UniformInt(rng, -2, 2);
     return RandomSign(rng, FromBits(ToBits(tie) + static_cast<uint64_t>(steps)));
