@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ const IddCase kIddCases[] = {
     // Texts pass unchanged, Windows-1250 letters included (here "Ł" as 0xA3).
     {"TextsUnchanged", 106, "\xA3", "", "U 1", "1", "", "a,b", "U 1.\xA3.a,b"},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const IddCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class BuildIddTable : public ::testing::TestWithParam<IddCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ TEST_F(LandUseTest, MethodSelectsTheValue) {
         const char* expected;
     };
     const std::vector<Case> cases = {{111, "P"},         {112, "Q"},         {113, "R"},
-                                     {117, "P3"},         {114, "untouched"}, {115, "untouched"},
+                                     {117, "P3"},        {114, "untouched"}, {115, "untouched"},
                                      {116, "untouched"}, {0, "untouched"},   {120, "untouched"}};
     for (const Case& c : cases) {
         exporter().SetIsUtilReady(false);
@@ -207,6 +208,11 @@ const JoinCase kJoinCases[] = {
     {"ClassTranslated", "a1", "ps", "", "[A1-Ps]"},
     {"ClassLookupIgnoresCase", "A1", "B2", "X", "P"},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const JoinCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class LandUseJoin : public LandUseTest, public ::testing::WithParamInterface<JoinCase> {};
 
