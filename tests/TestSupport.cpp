@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "common/SwdeText.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,10 @@ ExporterFixture::ExporterFixture(const char* coordSys) {
                                              "Jan Kowalski", "swde20", "ZR1");
     CCoorSyst system;
     system.code = "2000/18";
-    system.description = "układ 2000 strefa 6";
+    // Library text is Windows-1250, as the configuration reader would deliver it.
+    std::string description;
+    SwdeUtf8ToCp1250("układ 2000 strefa 6", description);
+    system.description = description;
     system.name = "2000";
     exporter->coordSyst.Add(system);
     COrvDateTime when;

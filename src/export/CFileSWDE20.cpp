@@ -202,13 +202,6 @@ COrvError CFileSWDE20::AssembleFile() {
     return kept;
 }
 
-// The header sections SN, SP and ST come from the collected information; until their writers exist the
-// file holds no header sections at all.
-COrvError CFileSWDE20::WriteHeaderSections(const CCoorSyst& system) {
-    (void)system;
-    return COrvError();
-}
-
 // Copies the records of the temporary file into the SWDE file through the channel with checksum. The
 // records were converted when they were written; converting again changes nothing. A failed close of the
 // temporary file is kept in `kept` and returned at the end of the assembly.

@@ -17,6 +17,7 @@
 #include "geometry/CSwdeOutVertex.h"
 #include "report/CSwdeErrReg.h"
 #include "sections/CSwdeSPInfo.h"
+#include "sections/CSwdeSectionIndex.h"
 #include "values/CSwdeCodeName.h"
 
 #include <cstdio>
@@ -167,4 +168,6 @@ private:
     CSwdeClock clock;
     std::string record;     // the record being built by Export; written to outFile only when complete
     bool recording = false; // lines for outFile go to `record`
+    // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
+    CSwdeSectionIndex sectionIndex;
 };

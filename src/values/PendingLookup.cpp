@@ -10,10 +10,6 @@ COrvError CFileSWDE20::GetBaseType(const CSwgCodeConv&, CString&) {
     return COrvError();
 }
 
-int CFileSWDE20::CacheGetAppTypeNum(const CString&) {
-    return -1;
-}
-
 char* CFileSWDE20::GetCodeName(const COrvId&) {
     static char empty[1] = {0};
     return empty;
