@@ -165,3 +165,15 @@ TEST(Ids, OrderAsUnsigned64BitNumbersWithTheSecondWordHigh) {
 }
 
 } // namespace
+
+namespace {
+TEST(CodePages, ComparisonIgnoringCaseFoldsPolishLettersToo) {
+    std::string lower, upper;
+    ASSERT_TRUE(SwdeUtf8ToCp1250("g5rpwł ąśż", lower));
+    ASSERT_TRUE(SwdeUtf8ToCp1250("G5RPWŁ ĄŚŻ", upper));
+    EXPECT_EQ(COrvString(lower).CompareNoCase(upper.c_str()), 0);
+    EXPECT_NE(COrvString(lower).Compare(upper.c_str()), 0);
+    EXPECT_LT(COrvString("abc").CompareNoCase("ABD"), 0);
+    EXPECT_GT(COrvString("abcd").CompareNoCase("ABC"), 0);
+}
+} // namespace

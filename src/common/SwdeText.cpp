@@ -189,15 +189,12 @@ char SwdeUpperCp1250(char ch) {
     return ch;
 }
 
+// Case is folded with the Windows-1250 upper-casing, so "Ł" and "ł" are equal as "L" and "l" are.
 int SwdeCompareNoCase(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(a[i]);
-        int cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 32;
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 32;
+        int ca = static_cast<unsigned char>(SwdeUpperCp1250(a[i]));
+        int cb = static_cast<unsigned char>(SwdeUpperCp1250(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

@@ -49,7 +49,7 @@ SWDE20_API std::string SwdeIso88592ToUtf8(std::string_view iso);
 
 /// Upper case of one Windows-1250 byte (ASCII and the Polish letters).
 SWDE20_API char SwdeUpperCp1250(char c);
-/// Case-insensitive (ASCII) comparison of two texts, as strcasecmp.
+/// Comparison ignoring case (ASCII and Polish letters of Windows-1250), as strcasecmp.
 SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
 /// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.
 SWDE20_API int SwdeCollate(const char* a, const char* b, size_t maxChars);

@@ -109,6 +109,18 @@ private:
     bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
     void WriteReport(const std::string& text);
 
+    // Record writer.
+    COrvError WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv,
+                          COrvArray<CSwdeSPInfo>& collection);
+    COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
+    COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
+    COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                             COrvArray<CSwdeSPInfo>& collection);
+    COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
+                             CString& value);
+    COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                            COrvArray<CSwdeSPInfo>& collection);
+
     // Code lookup.
     COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
     COrvError GetBaseType(const CSwgCodeConv& codeConv, CString& text);
