@@ -12,13 +12,6 @@
 
 using namespace swdetest;
 
-struct LandUseTag;
-template <> struct CFileSWDE20Peer<LandUseTag> {
-    static COrvError DictVal(CFileSWDE20& e, const char* value, CString& out, bool& matched, bool* report) {
-        return e.GetDictVal("G5KLU", "G5OFU", 5, value, out, matched, report);
-    }
-};
-
 namespace {
 
 struct Entry {
@@ -64,15 +57,6 @@ CDict AltClassDict() {
     return MakeDict(8, 103, {{"A1-b2x", "P3", "Q3", "R3"}});
 }
 
-// The dictionary functions are built in another area; until they are, these tests have nothing to run on.
-bool DictTranslationPending(CFileSWDE20& exporter) {
-    CString value;
-    bool matched = false;
-    bool report = false;
-    COrvError err = CFileSWDE20Peer<LandUseTag>::DictVal(exporter, "a1", value, matched, &report);
-    return err.GetMessage().std() == "dictionary translation not built yet";
-}
-
 std::string Utf8(const COrvString& s) {
     return SwdeCp1250ToUtf8(s.std());
 }
@@ -89,8 +73,6 @@ protected:
         exporter().dicts.Add(SimplifiedDict());
         exporter().dicts.Add(ClassDict());
         exporter().dicts.Add(AltClassDict());
-        if (DictTranslationPending(exporter()))
-            GTEST_SKIP() << "dictionary translation not built yet";
         ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
     }
 

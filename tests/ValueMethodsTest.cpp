@@ -12,13 +12,6 @@
 
 using namespace swdetest;
 
-struct ValueMethodsTag;
-template <> struct CFileSWDE20Peer<ValueMethodsTag> {
-    static COrvError DictVal(CFileSWDE20& e, CString& out, bool& matched, bool* report) {
-        return e.GetDictVal("G5KLU", "G5OFU", 5, "a1", out, matched, report);
-    }
-};
-
 namespace {
 
 std::string Utf8(const COrvString& s) {
@@ -216,15 +209,6 @@ TEST(ValueMethods, WhichMethodsAreComputed) {
     }
 }
 
-// Land use needs the dictionaries translated; these tests switch on once that is built.
-bool DictTranslationPending(CFileSWDE20& exporter) {
-    CString value;
-    bool matched = false;
-    bool report = false;
-    COrvError err = CFileSWDE20Peer<ValueMethodsTag>::DictVal(exporter, value, matched, &report);
-    return err.GetMessage().std() == "dictionary translation not built yet";
-}
-
 CDict Dict(int number, int method, const std::vector<std::vector<const char*>>& entries) {
     CDict dict;
     dict.number = number;
@@ -246,8 +230,6 @@ protected:
         exporter().SetEol(SwdeEol::Lf);
         exporter().dicts.Add(Dict(5, 102, {{"A1", "a1", "", ""}}));
         exporter().dicts.Add(Dict(7, 101, {{"A1-b2x", "P", "Q", "R"}, {"b2x", "P2", "Q2", "R2"}}));
-        if (DictTranslationPending(exporter()))
-            GTEST_SKIP() << "dictionary translation not built yet";
         ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
     }
     static CSwgCodeConv LandUseConv() {
