@@ -245,7 +245,7 @@ TEST(ConfigReader, ObjectsAreSortedByApplicationTypeThenHostCode) {
 
 TEST(ConfigReader, AttributeTableMergeKeepsTheObjectsOwnPositionAndNoDuplicates) {
     ConfigDirs dirs;
-    dirs.Main("[GROUP]\nA=G5ORPHAN,ZN\nC=3\nA=G5A,ZN\nA=g5own,FL,101\nA=G5B,NO\nA=G5A,DN\n"
+    dirs.Main("[GROUP]\nA=G5ORPHAN,ZN\nC=3,x\nA=G5A,ZN\nA=g5own,FL,101\nA=G5B,NO\nA=G5A,DN\n"
               "[GROUP]\nC=3\nA=G5SECOND,ZN\n"
               "[OBJECT]\nC=DZ,P,G5DZE,3\nA=G5OWN,ZN\nA=G5LAST,ZN\n"
               "[OBJECT]\nC=BU,P,G5BUD\nA=G5ONLY,ZN\n");
