@@ -148,15 +148,13 @@ bool Paths(const ExportOptions& options, UsageError& usage) {
 const CLI::Validator kExistingFileOrDash(
     [](std::string& value) { return value == "-" ? std::string() : CLI::ExistingFile(value); }, "");
 
-} // namespace
-
-int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEpoch, ExportOptions& options,
-                     std::ostream& out, std::ostream& err) {
-    CLI::App app{"Writes an SWDE 2.0 file from host objects given as JSON Lines.", "swde-export"};
-    app.get_formatter()->column_width(32);
+// Option values that still need checking or conversion before they become settings.
+struct RawArguments {
     std::string timestamp, eol = "crlf", coordSys, tr, to, zn, zr;
     std::vector<SnArgument> sn;
+};
 
+void AddFileOptions(CLI::App& app, ExportOptions& options) {
     app.add_option("INPUT", options.input, "JSON Lines file of objects, or - for standard input")
         ->type_name("FILE|-")
         ->required()
@@ -176,35 +174,38 @@ int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEp
         ->type_name("DIR");
     app.add_option("-r,--report", options.report, "report file, appended to (default: OUTPUT.log)")
         ->type_name("FILE");
-    app.add_option("--coord-sys", coordSys,
-                   "name of the configuration's coordinate system for the SN section")
-        ->type_name("NAME");
-    app.add_option("--tr", tr, "SN value TR, used when neither an --sn item nor the configuration gives one");
-    app.add_option("--to", to, "SN value TO");
-    app.add_option("--zn", zn, "SN value ZN");
-    app.add_option("--zr", zr, "SN value ZR, replaced by the identification number file's number");
-    app.add_option_function<std::string>(
-           "--sn",
-           [&](const std::string& value) {
-               sn.push_back({value, true});
-           },
-           "SN item of the host, enabled (repeatable; order kept with --sn-disabled)")
-        ->type_name("NAME=VALUE")
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--sn-disabled",
-           [&](const std::string& value) {
-               sn.push_back({value, false});
-           },
-           "SN item of the host, not enabled (only ZD heeds it)")
-        ->type_name("NAME=VALUE")
-        ->trigger_on_parse();
     app.add_option("--temp-dir", options.tempDir,
                    "directory of the temporary object file (default: OUTPUT's)")
         ->type_name("DIR");
-    app.add_option("--timestamp", timestamp, "fixes the clock of the run (banner, DN, HR)")
+}
+
+// The SN items are collected as they are parsed, so that both options keep one common order.
+void AddSnOptions(CLI::App& app, RawArguments& raw) {
+    app.add_option("--coord-sys", raw.coordSys,
+                   "name of the configuration's coordinate system for the SN section")
+        ->type_name("NAME");
+    app.add_option("--tr", raw.tr,
+                   "SN value TR, used when neither an --sn item nor the configuration gives one");
+    app.add_option("--to", raw.to, "SN value TO");
+    app.add_option("--zn", raw.zn, "SN value ZN");
+    app.add_option("--zr", raw.zr, "SN value ZR, replaced by the identification number file's number");
+    auto item = [&raw](bool enabled) {
+        return [&raw, enabled](const std::string& value) { raw.sn.push_back({value, enabled}); };
+    };
+    app.add_option_function<std::string>(
+           "--sn", item(true), "SN item of the host, enabled (repeatable; order kept with --sn-disabled)")
+        ->type_name("NAME=VALUE")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>("--sn-disabled", item(false),
+                                         "SN item of the host, not enabled (only ZD heeds it)")
+        ->type_name("NAME=VALUE")
+        ->trigger_on_parse();
+}
+
+void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
+    app.add_option("--timestamp", raw.timestamp, "fixes the clock of the run (banner, DN, HR)")
         ->type_name("YYYY-MM-DDTHH:MM:SS");
-    app.add_option("--eol", eol, "line ends of the SWDE file (default: crlf)")
+    app.add_option("--eol", raw.eol, "line ends of the SWDE file and the report (default: crlf)")
         ->type_name("crlf|lf")
         ->check(CLI::IsMember({"crlf", "lf"}).description(""));
     app.add_flag("--skip-failures", options.skipFailures,
@@ -212,20 +213,34 @@ int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEp
     app.add_flag("--progress", options.progress, "show progress on standard error");
     app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
     app.set_version_flag("--version", std::string("swde-export ") + SWDE20_VERSION);
-    app.footer(kFooter);
+}
 
+bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions& options, UsageError& usage) {
+    options.eol = raw.eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
+    return Paths(options, usage) && Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
+           LibraryText("--coord-sys", raw.coordSys, options.coordSys, usage) &&
+           LibraryText("--tr", raw.tr, options.snTR, usage) &&
+           LibraryText("--to", raw.to, options.snTO, usage) &&
+           LibraryText("--zn", raw.zn, options.snZN, usage) &&
+           LibraryText("--zr", raw.zr, options.snZR, usage) && SnItems(raw.sn, options, usage);
+}
+
+} // namespace
+
+int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEpoch, ExportOptions& options,
+                     std::ostream& out, std::ostream& err) {
+    CLI::App app{"Writes an SWDE 2.0 file from host objects given as JSON Lines.", "swde-export"};
+    app.get_formatter()->column_width(32);
+    RawArguments raw;
+    AddFileOptions(app, options);
+    AddSnOptions(app, raw);
+    AddRunOptions(app, options, raw);
+    app.footer(kFooter);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
     }
-
-    options.eol = eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
     UsageError usage(err);
-    bool ok = Paths(options, usage) && Clock(timestamp, sourceDateEpoch, options, usage) &&
-              LibraryText("--coord-sys", coordSys, options.coordSys, usage) &&
-              LibraryText("--tr", tr, options.snTR, usage) && LibraryText("--to", to, options.snTO, usage) &&
-              LibraryText("--zn", zn, options.snZN, usage) && LibraryText("--zr", zr, options.snZR, usage) &&
-              SnItems(sn, options, usage);
-    return ok ? -1 : kExitUsage;
+    return Settle(raw, sourceDateEpoch, options, usage) ? -1 : kExitUsage;
 }
