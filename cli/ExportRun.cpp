@@ -136,9 +136,9 @@ bool CExportRun::PreparePaths() {
     idFile = "swde-id.ini";
     if (!options.idFile.empty() && !ToolPathFrom(sysDir, options.idFile, idFile))
         return Fatal("--id-file " + options.idFile + ": cannot be reached from " + sysDir);
-    // Without --alt-dir the alternative copy is looked for where no file can be, so a file of the same
-    // name in the current directory never joins the configuration.
-    altDir = options.altDir.empty() ? ToolNoAltDir(sysDir, iniName) : ToolWithSeparator(options.altDir);
+    // Without --alt-dir the reader merges no alternative copy, so a file of the same name in the current
+    // directory never joins the configuration.
+    altDir = options.altDir.empty() ? std::string() : ToolWithSeparator(options.altDir);
     reportPath = options.report.empty() ? options.output + ".log" : options.report;
     tempDir = options.tempDir.empty() ? ToolDirOf(options.output) : ToolWithSeparator(options.tempDir);
     inputName = options.input == "-" ? "<stdin>" : options.input;

@@ -40,10 +40,6 @@ bool ToolPathFrom(const std::string& dir, const std::string& file, std::string& 
     return true;
 }
 
-std::string ToolNoAltDir(const std::string& dir, const std::string& name) {
-    return dir + name + "/";
-}
-
 CPendingOutput::CPendingOutput(std::string finalPath_) : finalPath(std::move(finalPath_)) {}
 
 CPendingOutput::~CPendingOutput() {

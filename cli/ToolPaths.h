@@ -13,9 +13,6 @@ std::string ToolWithSeparator(const std::string& dir);
 /// The text that names `file` (a path as the user typed it) when appended to the directory prefix
 /// `dir`; false when no such text exists.
 bool ToolPathFrom(const std::string& dir, const std::string& file, std::string& relative);
-/// A directory prefix under which no file named `name` can exist, given that `dir` + `name` is a regular
-/// file: a path that passes through that file as if it were a directory never opens.
-std::string ToolNoAltDir(const std::string& dir, const std::string& name);
 
 /// The SWDE file under a fresh temporary name in the directory of its final path. It is moved to the
 /// final path by Commit; otherwise it is removed at destruction unless Keep was called.

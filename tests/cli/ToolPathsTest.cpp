@@ -48,15 +48,6 @@ TEST(ToolPaths, PathFromReachesAFileInAnotherDirectory) {
     EXPECT_EQ(same, "id.ini");
 }
 
-TEST(ToolPaths, NoAlternativeCopyCanExistUnderTheNoAltPrefix) {
-    ScratchDir dir;
-    WriteFile(dir.File("swde.ini"), "[OBJECT]\n");
-    std::string path = ToolNoAltDir(dir.Path(), "swde.ini") + "swde.ini";
-    EXPECT_FALSE(FileExists(path));
-    std::ifstream in(path);
-    EXPECT_FALSE(in.is_open());
-}
-
 TEST(PendingOutput, CommitReplacesTheFinalFileOnlyThen) {
     ScratchDir dir;
     WriteFile(dir.File("out.swd"), "old");
