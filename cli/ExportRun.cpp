@@ -9,6 +9,7 @@
 #include "ToolText.h"
 #include "export/CFileSWDE20.h"
 #include "report/SwdeMessages.h"
+#include "values/SwdeValueMethods.h"
 
 #include <cerrno>
 #include <chrono>
@@ -73,6 +74,7 @@ private:
     bool OpenInput();
     bool ExportAll();
     bool ExportOne(CSwdeObject& object, long line);
+    COrvError ComputeValues(CSwdeObject& object);
     bool InputError(const std::string& message, long line);
     std::string ProblemKey(const std::string& key);
     bool Assemble();
@@ -244,7 +246,9 @@ bool CExportRun::InputError(const std::string& message, long line) {
 // temporary file. The report names the object and its input line beside the exporter's message, and the
 // keys make each object's rejection an entry of its own.
 bool CExportRun::ExportOne(CSwdeObject& object, long line) {
-    COrvError error = exporter->Export(object);
+    COrvError error = ComputeValues(object);
+    if (error.GetCode() == 0)
+        error = exporter->Export(object);
     if (error.GetCode() == 0)
         return true;
     if (error.GetMessage() == SwdeMessage(kMsgExportWrite)) {
@@ -271,6 +275,16 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
     Message(where + " rejected: " + OneLine(error));
     return true;
+}
+
+// Identifiers and land-use values whose configured method builds them from other attributes of the
+// object are computed before the object is exported; an object without a conversion is left to Export.
+COrvError CExportRun::ComputeValues(CSwdeObject& object) {
+    std::string appCode(SwdeField(object.appCode));
+    const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
+    if (!codeConv)
+        return COrvError();
+    return SwdeApplyValueMethods(*exporter, *codeConv, object);
 }
 
 bool CExportRun::ExportAll() {
