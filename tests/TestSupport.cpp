@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "common/SwdeText.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -80,8 +82,8 @@ std::string Diff(const std::string& expected, const std::string& actual) {
         const std::string* lb = i < b.size() ? &b[i] : nullptr;
         if (la && lb && *la == *lb)
             continue;
-        out << "line " << (i + 1) << ":\n  expected: " << (la ? *la : "<none>") << "\n  actual:   "
-            << (lb ? *lb : "<none>") << "\n";
+        out << "line " << (i + 1) << ":\n  expected: " << (la ? *la : "<none>")
+            << "\n  actual:   " << (lb ? *lb : "<none>") << "\n";
         ++shown;
     }
     return out.str();
@@ -89,11 +91,14 @@ std::string Diff(const std::string& expected, const std::string& actual) {
 
 ExporterFixture::ExporterFixture(const char* coordSys) {
     exporter = std::make_unique<CFileSWDE20>(OutPath().c_str(), ReportPath().c_str(), snItems, hostNumber,
-                                             exportedCount, dir.Path().c_str(), coordSys, "TR1", "Jan Kowalski",
-                                             "swde20", "ZR1");
+                                             exportedCount, dir.Path().c_str(), coordSys, "TR1",
+                                             "Jan Kowalski", "swde20", "ZR1");
     CCoorSyst system;
     system.code = "2000/18";
-    system.description = "układ 2000 strefa 6";
+    // Library text is Windows-1250, as the configuration reader would deliver it.
+    std::string description;
+    SwdeUtf8ToCp1250("układ 2000 strefa 6", description);
+    system.description = description;
     system.name = "2000";
     exporter->coordSyst.Add(system);
     COrvDateTime when;

@@ -52,7 +52,9 @@ struct ExporterFixture {
 /// CFileSWDE20Peer with a tag of their own.
 struct CommonTestTag;
 template <> struct CFileSWDE20Peer<CommonTestTag> {
-    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) { return e.OutPrintfCRC(e.outFile, text, crc); }
+    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
+        return e.OutPrintfCRC(e.outFile, text, crc);
+    }
     static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
     static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
     static CCRC32& Crc(CFileSWDE20& e) { return e.crc; }

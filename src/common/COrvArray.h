@@ -25,7 +25,9 @@ public:
         return GetSize() - 1;
     }
     void InsertAt(int index, const T& value) { items.insert(items.begin() + index, value); }
-    void RemoveAt(int index, int count = 1) { items.erase(items.begin() + index, items.begin() + index + count); }
+    void RemoveAt(int index, int count = 1) {
+        items.erase(items.begin() + index, items.begin() + index + count);
+    }
     void RemoveAll() { items.clear(); }
 
     T& operator[](int index) { return items[static_cast<size_t>(index)]; }

@@ -56,8 +56,12 @@ public:
         str += c;
         return *this;
     }
-    friend COrvString operator+(const COrvString& a, const COrvString& b) { return COrvString(a.str + b.str); }
-    friend COrvString operator+(const COrvString& a, const char* b) { return COrvString(a.str + (b ? b : "")); }
+    friend COrvString operator+(const COrvString& a, const COrvString& b) {
+        return COrvString(a.str + b.str);
+    }
+    friend COrvString operator+(const COrvString& a, const char* b) {
+        return COrvString(a.str + (b ? b : ""));
+    }
     friend bool operator==(const COrvString& a, const COrvString& b) { return a.str == b.str; }
     friend bool operator!=(const COrvString& a, const COrvString& b) { return a.str != b.str; }
 
@@ -75,13 +79,16 @@ public:
     /// Converts ASCII and Windows-1250 letters to upper case.
     void MakeUpper();
     /// The first `count` characters (or all of them).
-    COrvString Left(size_t count) const { return COrvString(str.substr(0, count)); }
+    COrvString Left(size_t count) const {
+        return COrvString(str.substr(0, count));
+    }
 
     /// Splits at `separator`: with `first` set the first field, then one field per call. An empty field
     /// between two separators is returned as an empty text with result true; false when no field is left.
     bool StrTok(char separator, COrvString& field, bool first, bool skipLeading = true, char quote = '\0');
     /// As StrTok, but a field enclosed in double quotes may hold the separator; the quotes are removed.
-    bool StrTokQuot(char separator, COrvString& field, bool first, bool skipLeading = true, char quote = '\0');
+    bool StrTokQuot(char separator, COrvString& field, bool first, bool skipLeading = true,
+                    char quote = '\0');
 
 private:
     bool NextField(char separator, COrvString& field, bool first, bool quoted);

@@ -7,7 +7,9 @@
 
 /// The one sentinel of the library: a double at or above it means "no value".
 constexpr double kSwdeNoValue = 1e30;
-inline bool SwdeIsNoValue(double v) { return v >= kSwdeNoValue; }
+inline bool SwdeIsNoValue(double v) {
+    return v >= kSwdeNoValue;
+}
 
 struct COrvPoint2 {
     double x = kSwdeNoValue;

@@ -1,17 +1,220 @@
-// Number formatting of SWDE files. printf is the reference: every formatter here writes exactly what
-// snprintf with "%.15lg" or "%.lf" writes.
+// Number formatting of SWDE files. glibc's printf is the reference: these formatters write what
+// snprintf writes for "%.15lg" and "%.lf", built on std::to_chars instead of the much slower printf
+// machinery (numbers are most of the bytes of an export). The tests compare both on millions of values.
 #include "common/SwdeNumFormat.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr int kG15Digits = 15;
+
+// A non-negative decimal d1.d2...dn x 10^exponent without trailing zeros (zero is the one digit '0').
+struct DecimalForm {
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+};
+
+// Reads the scientific text of to_chars ("d.ddde+XX" or "de-XX") of a non-negative value.
+DecimalForm ParseScientific(const char* text, const char* end) {
+    DecimalForm d;
+    const char* p = text;
+    d.digits[d.count++] = *p++;
+    if (*p == '.')
+        for (++p; *p != 'e'; ++p)
+            d.digits[d.count++] = *p;
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    ++p; // the 'e'
+    const bool negative = *p++ == '-';
+    int exponent = 0;
+    for (; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    d.exponent = negative ? -exponent : exponent;
+    return d;
+}
+
+// Decades 10^-8 to 10^14 are rounded by scaling to a 15-digit integer with an exact power of ten
+// (10^0 to 10^22); the values of an SWDE file (coordinates, lengths, areas) nearly all lie there.
+constexpr int kScaledMinDecade = -8;
+constexpr double kDecadeStart[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                   1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kSmallest15Digits = 100000000000000;
+// The scaled path needs each product rounded once to a double, not kept wider (as x87 code may keep it).
+constexpr bool kDoubleProductsRoundOnce = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
+
+DecimalForm FromInteger(uint64_t digits, int exponent) {
+    DecimalForm d;
+    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, digits).ptr - d.digits);
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    d.exponent = exponent;
+    return d;
+}
+
+// Scaled path: printf's 15 digits are the exact product x * 10^(14 - decade) rounded to an integer. The
+// product computed in doubles is rounded once, and rounding is monotonic; since every n + 1/2 below 2^52
+// is a double, the computed product lies on the same side of each tie as the exact one, or on the tie
+// itself. Unless it is a tie, rounding it gives printf's digits. Ties, and a carry into the next decade,
+// are declined. (A decade starts at the double nearest to its power of ten; when that double lies just
+// below the power, printf rounds it up to the power, as this path does.)
+bool ScaledDigits(double magnitude, DecimalForm& d) {
+    const double* upper = std::upper_bound(std::begin(kDecadeStart), std::end(kDecadeStart), magnitude);
+    if (!kDoubleProductsRoundOnce || upper == std::begin(kDecadeStart) || upper == std::end(kDecadeStart))
+        return false;
+    const int decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
+    const double scaled = magnitude * kExactPow10[kG15Digits - 1 - decade];
+    const auto whole = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
+    if (fraction == 0.5)
+        return false;
+    const uint64_t digits = fraction > 0.5 ? whole + 1 : whole;
+    if (digits < kSmallest15Digits || digits >= 10 * kSmallest15Digits)
+        return false;
+    d = FromInteger(digits, decade);
+    return true;
+}
+
+// Shortest path: when the shortest text that reads back as the same double has at most 15 digits, it is
+// also the value rounded to 15 digits. It lies within half an ulp of the value, and for a normal double
+// an ulp is below a quarter of the spacing of 15-digit decimals of that magnitude (10^15 * 2^-52 < 0.23),
+// so no other 15-digit decimal comes as close and no tie is possible (the reason DBL_DIG is 15).
+// Subnormals carry fewer bits, so the argument fails for them (5e-324 prints as 4.94065645841247e-324).
+bool ShortestDigits(double magnitude, DecimalForm& d) {
+    char text[32];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    d = ParseScientific(text, r.ptr);
+    return d.count <= kG15Digits && std::fpclassify(magnitude) != FP_SUBNORMAL;
+}
+
+// Exact path: to_chars with a precision rounds the exact binary value, ties to even, as glibc does in
+// the default rounding mode.
+DecimalForm ExactDigits(double magnitude) {
+    char text[32];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, kG15Digits - 1);
+    return ParseScientific(text, r.ptr);
+}
+
+// The digits of a finite, non-negative `magnitude` rounded to 15 significant digits as printf rounds
+// them, by the cheapest path that applies. Where the scaled path declines inside its decades, the
+// shortest text has more than 15 digits in all but rare cases, so it is not tried there.
+DecimalForm RoundTo15Digits(double magnitude) {
+    DecimalForm d;
+    if (ScaledDigits(magnitude, d))
+        return d;
+    const bool scaledRange = magnitude >= kDecadeStart[0] && magnitude < std::end(kDecadeStart)[-1];
+    if (!scaledRange && ShortestDigits(magnitude, d))
+        return d;
+    return ExactDigits(magnitude);
+}
+
+char* WriteDigits(char* p, const char* digits, int count) {
+    std::memcpy(p, digits, static_cast<size_t>(count));
+    return p + count;
+}
+
+char* WriteZeros(char* p, int count) {
+    std::memset(p, '0', static_cast<size_t>(count));
+    return p + count;
+}
+
+// printf's "%e" layout without trailing zeros: d[.ddd]e+XX with at least two exponent digits.
+char* WriteExponentForm(char* p, const DecimalForm& d) {
+    *p++ = d.digits[0];
+    if (d.count > 1) {
+        *p++ = '.';
+        p = WriteDigits(p, d.digits + 1, d.count - 1);
+    }
+    *p++ = 'e';
+    *p++ = d.exponent < 0 ? '-' : '+';
+    const int exponent = std::abs(d.exponent);
+    if (exponent < 10)
+        *p++ = '0';
+    return std::to_chars(p, p + 3, exponent).ptr;
+}
+
+// printf's "%f" layout without trailing zeros (and without the point when no decimal remains).
+char* WriteFixedForm(char* p, const DecimalForm& d) {
+    if (d.exponent < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = WriteZeros(p, -d.exponent - 1);
+        return WriteDigits(p, d.digits, d.count);
+    }
+    const int intDigits = d.exponent + 1;
+    if (d.count <= intDigits) {
+        p = WriteDigits(p, d.digits, d.count);
+        return WriteZeros(p, intDigits - d.count);
+    }
+    p = WriteDigits(p, d.digits, intDigits);
+    *p++ = '.';
+    return WriteDigits(p, d.digits + intDigits, d.count - intDigits);
+}
+
+// glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
+size_t WriteNonFinite(double value, char* buf) {
+    const char* text =
+        std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan") : (value < 0 ? "-inf" : "inf");
+    const size_t length = std::strlen(text);
+    std::memcpy(buf, text, length + 1);
+    return length;
+}
+
+// Rounds `magnitude` (below 2^63) to a whole number; printf breaks a tie to the even neighbour (in the
+// default rounding mode, which the library keeps).
+uint64_t RoundHalfEven(double magnitude) {
+    const auto whole = static_cast<uint64_t>(magnitude);
+    const double fraction = magnitude - static_cast<double>(whole); // exact
+    return (fraction > 0.5 || (fraction == 0.5 && (whole & 1u) != 0)) ? whole + 1 : whole;
+}
+
+// Below this limit a rounded value fits an unsigned 64-bit integer.
+constexpr double kF0IntegerLimit = 1e18;
+
+} // namespace
 
 size_t SwdeFormatG15(double value, char* buf) {
-    int n = std::snprintf(buf, kSwdeNumBuf, "%.15g", value);
-    return n < 0 ? 0 : static_cast<size_t>(n);
+    if (!std::isfinite(value))
+        return WriteNonFinite(value, buf);
+    char* p = buf;
+    if (std::signbit(value))
+        *p++ = '-';
+    const DecimalForm d = RoundTo15Digits(std::fabs(value));
+    // "%g" takes the exponent form when the exponent of the rounded value is below -4 or not below the
+    // precision.
+    p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
 }
 
 size_t SwdeFormatF0(double value, char* buf) {
-    int n = std::snprintf(buf, kSwdeNumBuf, "%.0f", value);
-    return n < 0 ? 0 : static_cast<size_t>(n);
+    if (!std::isfinite(value))
+        return WriteNonFinite(value, buf);
+    char* const end = buf + kSwdeNumBuf - 1;
+    char* p = buf;
+    const double magnitude = std::fabs(value);
+    if (magnitude < kF0IntegerLimit) {
+        if (std::signbit(value)) // printf keeps the sign of a value that rounds to zero: "-0"
+            *p++ = '-';
+        p = std::to_chars(p, end, RoundHalfEven(magnitude)).ptr;
+    } else {
+        // A whole number (every double from 2^52 up is one) with up to 309 exact digits.
+        p = std::to_chars(p, end, value, std::chars_format::fixed, 0).ptr;
+    }
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
 }
 
 std::string SwdeFormatG15OrEmpty(double value) {

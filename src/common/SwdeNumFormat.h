@@ -1,4 +1,6 @@
-// Number formatting of SWDE files: "%.15lg" and "%.lf" exactly as printf writes them.
+// Number formatting of SWDE files: "%.15lg" and "%.lf" exactly as glibc's printf writes them in the
+// "C" locale, but several times faster and independent of the C library and of LC_NUMERIC (the file
+// format always takes '.' as the decimal point).
 #pragma once
 
 #include "common/SwdeApi.h"
@@ -6,12 +8,15 @@
 #include <cstddef>
 #include <string>
 
-/// Room enough for any "%.15lg" or "%.lf" text of a double, with its terminating zero.
+/// Room enough for any "%.15lg" or "%.lf" text of a double, with its terminating zero ("%.lf" of the
+/// largest double has 309 digits).
 constexpr size_t kSwdeNumBuf = 400;
 
-/// Writes `value` as printf's "%.15lg" into `buf` (at least kSwdeNumBuf bytes); returns the length.
+/// Writes `value` as printf's "%.15lg" into `buf` (at least kSwdeNumBuf bytes), zero-terminated; returns
+/// the length. Not-a-number and infinities are written "nan", "-nan", "inf" and "-inf" on every platform.
 SWDE20_API size_t SwdeFormatG15(double value, char* buf);
-/// Writes `value` as printf's "%.lf" (no decimals) into `buf`; returns the length.
+/// Writes `value` as printf's "%.lf" (no decimals, ties to even) into `buf` (at least kSwdeNumBuf bytes),
+/// zero-terminated; returns the length.
 SWDE20_API size_t SwdeFormatF0(double value, char* buf);
 /// "%.15lg" of `value`, or the empty text when it is the null value (at or above 1e30).
 SWDE20_API std::string SwdeFormatG15OrEmpty(double value);

@@ -27,7 +27,9 @@ SWDE20_API void SwdeCopyField(char* dst, size_t width, std::string_view src);
 template <size_t N> inline void SwdeCopyField(char (&dst)[N], std::string_view src) {
     SwdeCopyField(dst, N, src);
 }
-inline std::string_view SwdeView(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+inline std::string_view SwdeView(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
 extern SWDE20_API const uint16_t kCp1250ToUnicode[128];
@@ -47,7 +49,7 @@ SWDE20_API std::string SwdeIso88592ToUtf8(std::string_view iso);
 
 /// Upper case of one Windows-1250 byte (ASCII and the Polish letters).
 SWDE20_API char SwdeUpperCp1250(char c);
-/// Case-insensitive (ASCII) comparison of two texts, as strcasecmp.
+/// Comparison ignoring case (ASCII and Polish letters of Windows-1250), as strcasecmp.
 SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
 /// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.
 SWDE20_API int SwdeCollate(const char* a, const char* b, size_t maxChars);

@@ -9,8 +9,8 @@
 
 /// One attribute of a code conversion.
 struct CSwgAttrConv {
-    COrvString name;  // SWDE attribute code, matched case-sensitively against the host attribute
-    int32_t type = 0; // attribute type code 15..23 (ZN .. SL)
+    COrvString name;    // SWDE attribute code, matched case-sensitively against the host attribute
+    int32_t type = 0;   // attribute type code 15..23 (ZN .. SL)
     int32_t method = 0; // 0 none; 1..30 dictionary number; 101..120 creation method
     COrvString param1, param2, param3, param4, param5;
     COrvString param6; // never filled by the reader
@@ -32,7 +32,7 @@ struct CSwgCodeConv {
     char name[33] = {0};
     int32_t tableNo = -1;
     char appType[33] = {0};
-    int32_t baseType = 0;   // 1 RD, 2 RP, 3 RL, 4 RO
+    int32_t baseType = 0; // 1 RD, 2 RP, 3 RL, 4 RO
     int32_t membership = 0;
     COrvString param1, param2, param3, param4;
 };

@@ -9,7 +9,7 @@ inline constexpr COrvToken kBaseTypeTokens[] = {{"", 0}, {"RD", 1}, {"RP", 2}, {
 inline constexpr int kBaseTypeCount = 5;
 
 /// Attribute types, searched with count 10.
-inline constexpr COrvToken kAttrTypeTokens[] = {{"", 0},   {"ZN", 15}, {"FL", 16}, {"NO", 17}, {"UL", 18},
+inline constexpr COrvToken kAttrTypeTokens[] = {{"", 0},    {"ZN", 15}, {"FL", 16}, {"NO", 17}, {"UL", 18},
                                                 {"LN", 19}, {"DN", 20}, {"HR", 21}, {"DH", 22}, {"SL", 23}};
 inline constexpr int kAttrTypeCount = 10;
 
@@ -18,7 +18,7 @@ inline constexpr COrvToken kRelTypeTokens[] = {{"", 0}, {"E", 49}, {"R", 50}, {"
 inline constexpr int kRelTypeCount = 5;
 
 /// Boundary point prefixes, searched with count 8; the values count down from 73 to 67.
-inline constexpr COrvToken kPointPrefixTokens[] = {{"", 0},  {"D", 73}, {"O", 72}, {"J", 71},
+inline constexpr COrvToken kPointPrefixTokens[] = {{"", 0},   {"D", 73}, {"O", 72}, {"J", 71},
                                                    {"G", 70}, {"P", 69}, {"W", 68}, {"PL", 67}};
 inline constexpr int kPointPrefixCount = 8;
 

@@ -165,6 +165,9 @@ COrvError CFileSWDE20::FileExpClose(bool write) {
         if (!fileIO.Close(closing) && result.GetCode() == 0)
             result = ORV_ERR(FileError(kMsgFileClose, exportPath));
     }
+    // The records are deleted only with a complete SWDE file; otherwise they stay for the user.
+    if (result.GetCode() == 0)
+        (void)std::remove(tempPath);
     return result;
 }
 
@@ -181,7 +184,8 @@ COrvError CFileSWDE20::AssembleFile() {
         }
     }
     if (!system)
-        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {iniName, coordSysName}), nullptr, 1, false));
+        return ORV_ERR(
+            COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {iniName, coordSysName}), nullptr, 1, false));
     err = WriteHeaderSections(*system);
     if (err.GetCode() == 0)
         err = OutPrintfCRC(outFile, "\nSO;\n\n", true);
@@ -198,17 +202,9 @@ COrvError CFileSWDE20::AssembleFile() {
     return kept;
 }
 
-// The header sections SN, SP and ST come from the collected information; until their writers exist the
-// file holds no header sections at all.
-COrvError CFileSWDE20::WriteHeaderSections(const CCoorSyst& system) {
-    (void)system;
-    return COrvError();
-}
-
 // Copies the records of the temporary file into the SWDE file through the channel with checksum. The
 // records were converted when they were written; converting again changes nothing. A failed close of the
-// temporary file is kept in `kept`; the file is deleted only when the copy is complete, so the records are
-// never lost while the SWDE file is incomplete.
+// temporary file is kept in `kept` and returned at the end of the assembly.
 COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
     FILE* temp = fileIO.Open(tempPath, "rt");
     if (!temp)
@@ -229,8 +225,6 @@ COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
         err = ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileRead, {tempPath}), nullptr, kErrGeneral, false));
     if (!tempClosed)
         kept = ORV_ERR(FileError(kMsgFileClose, tempPath));
-    else if (err.GetCode() == 0)
-        (void)std::remove(tempPath);
     return err;
 }
 

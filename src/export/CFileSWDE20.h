@@ -17,6 +17,7 @@
 #include "geometry/CSwdeOutVertex.h"
 #include "report/CSwdeErrReg.h"
 #include "sections/CSwdeSPInfo.h"
+#include "sections/CSwdeSectionIndex.h"
 #include "values/CSwdeCodeName.h"
 
 #include <cstdio>
@@ -62,13 +63,14 @@ public:
     // Services the host may call.
     void SetIsUtilReady(bool ready) { isUtilReady = ready; }
     bool GetIsUtilReady() const { return isUtilReady; }
-    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo, const char* hostValue1,
-                              const char* hostValue2, CString& value, bool& matched, bool* report);
+    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo,
+                              const char* hostValue1, const char* hostValue2, CString& value, bool& matched,
+                              bool* report);
     COrvError GetUtilAttrib(const CString& objCode, int method, CString& attrValue, const CString& useAttr,
                             const char* useText, int useType, const CString& classAttr, const char* classText,
                             int classType, const CString& suffixAttr, const char* suffixText, int suffixType);
-    COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit, const char* precinct,
-                       const char* sheet, const char* number, CString& identifier);
+    COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit,
+                       const char* precinct, const char* sheet, const char* number, CString& identifier);
 
     // Settings of this implementation (not part of the host interface).
     /// Line ends of the files written: CR LF (the default) or LF.
@@ -106,6 +108,18 @@ private:
     // Report.
     bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
     void WriteReport(const std::string& text);
+
+    // Record writer.
+    COrvError WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv,
+                          COrvArray<CSwdeSPInfo>& collection);
+    COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
+    COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
+    COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                             COrvArray<CSwdeSPInfo>& collection);
+    COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
+                             CString& value);
+    COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                            COrvArray<CSwdeSPInfo>& collection);
 
     // Code lookup.
     COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
@@ -166,4 +180,6 @@ private:
     CSwdeClock clock;
     std::string record;     // the record being built by Export; written to outFile only when complete
     bool recording = false; // lines for outFile go to `record`
+    // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
+    CSwdeSectionIndex sectionIndex;
 };

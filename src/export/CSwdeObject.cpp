@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-CSwdeGenObject::CSwdeGenObject() : appCode{}, ident{}, ident2{}, headerFlag(false), hostFlag1(true), hostFlag2(true) {
+CSwdeGenObject::CSwdeGenObject()
+    : appCode{}, ident{}, ident2{}, headerFlag(false), hostFlag1(true), hostFlag2(true) {
     // hostData1 and hostData2 belong to the host and are left as they are; zero them so that copies of a
     // default object compare equal and no uninitialised bytes are read.
     std::memset(hostData1, 0, sizeof hostData1);

@@ -3,20 +3,31 @@
 
 #include "common/COrvTypes.h"
 #include "common/SwdeText.h"
+#include "export/CSwdeObject.h"
 
 #include <cstdint>
 
-/// Segment types of a prepared vertex.
+/// Segment types of a prepared vertex: the segment that starts at it is straight, an arc of less than
+/// half a turn ("OAM") or an arc of half a turn or more ("OAD").
 enum SwdeSegType { kSegStraight = 1, kSegSmallArc = 2, kSegLargeArc = 3 };
 /// Prepared-vertex flags: the vertex begins a line or an outer contour ("K,+"), or an inner one ("K,-").
 constexpr uint32_t kOutBeginsOuter = 1;
 constexpr uint32_t kOutBeginsInner = 2;
 
+/// A vertex as the geometry writers take it: the input vertex's identifier, coordinates and kind, with
+/// the segment that starts at it and the contour it begins.
 struct CSwdeOutVertex {
+    CSwdeOutVertex() = default;
+    /// The prepared form of `vertex`; its identifier is copied bounded to the field.
+    CSwdeOutVertex(const CSwdeVertex& vertex, int32_t segType_, double arcRadius_, uint32_t flags_)
+        : pos(vertex.pos), kind(vertex.kind), segType(segType_), arcRadius(arcRadius_), flags(flags_) {
+        SwdeCopyField(pointId, SwdeField(vertex.pointId));
+    }
+
     char pointId[33] = {0};
     COrvPoint3 pos;
     int16_t kind = 0;
     int32_t segType = kSegStraight;
-    double arcRadius = 0;
+    double arcRadius = 0; // signed radius, for the arc types only
     uint32_t flags = 0;
 };

@@ -21,7 +21,8 @@ COrvError CFileSWDE20::PrintRepHead() {
     if (!repFile)
         return COrvError();
     COrvDateTime now = clock.Now();
-    COrvString banner = SwdeFormatMsg(kMsgReportBanner, {CSwdeClock::DateText(now), CSwdeClock::TimeText(now)});
+    COrvString banner =
+        SwdeFormatMsg(kMsgReportBanner, {CSwdeClock::DateText(now), CSwdeClock::TimeText(now)});
     if (!fileIO.Write(repFile, banner.c_str(), banner.size())) {
         FILE* failed = repFile;
         repFile = nullptr;

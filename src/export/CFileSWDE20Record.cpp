@@ -1,0 +1,269 @@
+// The object record writer: one host object becomes one record of the SO section, with its header, its
+// geometry, one line per configured attribute and one per relation. The record is built in memory and
+// written only when complete, so a record that fails halfway leaves nothing in the output.
+#include "export/CFileSWDE20.h"
+
+#include "common/SwdeNumFormat.h"
+#include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
+#include "report/SwdeMessages.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Method numbers of an attribute conversion: dictionaries, and the creation method that writes numbers
+// without decimals.
+constexpr int kFirstDictMethod = 1;
+constexpr int kLastDictMethod = 100;
+constexpr int kMethodWholeNumber = 108;
+
+// The null value (1e30 and above) has no text. Neither has a value that is not finite: "nan" or "-inf"
+// in a coordinate or an attribute would make the record unreadable, so they are written as empty too.
+bool HasNumber(double value) {
+    return std::isfinite(value) && !SwdeIsNoValue(value);
+}
+
+std::string G15Text(double value) {
+    char buf[kSwdeNumBuf];
+    return std::string(buf, SwdeFormatG15(value, buf));
+}
+
+std::string F0Text(double value) {
+    char buf[kSwdeNumBuf];
+    return std::string(buf, SwdeFormatF0(value, buf));
+}
+
+std::string CoordText(double value) {
+    return HasNumber(value) ? G15Text(value) : std::string();
+}
+
+// Hosts keep dates as texts such as "2014-05-12" or "2014-05-12 10:20:30"; the format separates the
+// date with dots and the time with a dash. Only the separator positions are touched.
+std::string NormaliseDateText(std::string text, int type) {
+    COrvString trimmed(std::move(text));
+    trimmed.Trim();
+    std::string& s = trimmed.std();
+    if (s.size() > 4)
+        s[4] = '.';
+    if (s.size() > 7) {
+        s[7] = '.';
+        if (type == kAttrDN) {
+            if (s.size() > 10)
+                s.resize(10);
+        } else if (s.size() > 10) {
+            s[10] = '-';
+        } else {
+            s += "-00:00:00";
+        }
+    }
+    return s;
+}
+
+std::string NumberValueText(double number, const CSwgAttrConv& attrConv) {
+    if (!HasNumber(number))
+        return std::string();
+    if (attrConv.method == kMethodWholeNumber)
+        return F0Text(number);
+    if (attrConv.type == kAttrZN || attrConv.type == kAttrFL)
+        return G15Text(number);
+    if (attrConv.type == kAttrNO)
+        return F0Text(number);
+    return std::string();
+}
+
+const CSwdeAttr* FindAttr(const CSwdeObject& object, const CString& name) {
+    for (const CSwdeAttr& attr : object.attrs) {
+        if (SwdeField(attr.name) == name.view())
+            return &attr;
+    }
+    return nullptr;
+}
+
+const CSwgRelConv* FindRelConv(const CSwgCodeConv& codeConv, std::string_view name) {
+    for (const CSwgRelConv& relConv : codeConv.rels) {
+        if (relConv.name.view() == name)
+            return &relConv;
+    }
+    return nullptr;
+}
+
+bool IsWrittenRelation(int type) {
+    return type == kRelR || type == kRelS || type == kRelA;
+}
+
+void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString& name, int type) {
+    CSwdeSPInfo info;
+    info.kind = kind;
+    info.name = name;
+    info.type = type;
+    collection.Add(info);
+}
+
+} // namespace
+
+/// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
+/// host's counter stays as it was.
+COrvError CFileSWDE20::Export(CSwdeObject& object) {
+    std::string appCode(SwdeField(object.appCode));
+    int convIndex = -1;
+    COrvError err = GetCodeConvByAppType(appCode.c_str(), convIndex);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    if (convIndex < 0 || convIndex >= objects.GetSize()) {
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {iniName, appCode.c_str()}), "",
+                                 kErrNoConversion, false));
+    }
+    const CSwgCodeConv& codeConv = objects[convIndex];
+    COrvArray<CSwdeSPInfo> collection;
+    BeginRecord();
+    err = WriteRecord(object, codeConv, collection);
+    if (err.GetCode() != 0) {
+        DiscardRecord();
+        return ORV_ERR(err);
+    }
+    err = EndRecord();
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    (void)StoreSPInfo(collection);
+    (void)StoreSTInfo(collection, codeConv);
+    ++exportedCount;
+    return ORV_ERR(COrvError());
+}
+
+COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv,
+                                   COrvArray<CSwdeSPInfo>& collection) {
+    COrvError err = WriteRecordHeader(object, codeConv);
+    if (err.GetCode() == 0)
+        err = WriteRecordGeometry(object, codeConv);
+    if (err.GetCode() == 0)
+        err = WriteAttrLines(object, codeConv, collection);
+    if (err.GetCode() == 0)
+        err = WriteRelLines(object, codeConv, collection);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    // Relations of type "E" are never written in a record, yet every record of the type declares them.
+    for (const CSwgRelConv& relConv : codeConv.rels) {
+        if (relConv.type == kRelE)
+            Collect(collection, kSPRelation, relConv.name, 0);
+    }
+    return ORV_ERR(OutPrintfCRC(outFile, false, "X;\n"));
+}
+
+COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
+    CString baseText;
+    COrvError err = GetBaseType(codeConv, baseText);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    std::string appType(SwdeField(codeConv.appType));
+    std::string ident(SwdeField(object.ident));
+    std::string ident2(SwdeField(object.ident2));
+    return ORV_ERR(OutPrintfCRC(outFile, false, "%s,,%s,%s,%s,%d;\n", baseText.c_str(), appType.c_str(),
+                                ident.c_str(), ident2.c_str(), object.headerFlag ? 11 : 12));
+}
+
+COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv) {
+    COrvArray<CSwdeOutVertex> prepared;
+    COrvError err;
+    switch (codeConv.baseType) {
+    case kBaseRP:
+        // A point record is given by its first vertex; any further vertices are not part of it.
+        if (!object.vertices.IsEmpty()) {
+            const COrvPoint3& pos = object.vertices[0].pos;
+            err = OutPrintfCRC(outFile, false, "  P, G, %s,%s,%s;\n", CoordText(pos.x).c_str(),
+                               CoordText(pos.y).c_str(), CoordText(pos.z).c_str());
+        }
+        break;
+    case kBaseRL:
+        err = PrepareLineGeometry(object.vertices, prepared);
+        if (err.GetCode() == 0)
+            err = WriteLineGeometry(prepared);
+        break;
+    case kBaseRO:
+        err = PrepareAreaGeometry(object.vertices, prepared);
+        if (err.GetCode() == 0)
+            err = WriteAreaGeometry(prepared);
+        break;
+    }
+    return ORV_ERR(err);
+}
+
+COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                                      COrvArray<CSwdeSPInfo>& collection) {
+    CString appType(SwdeField(codeConv.appType));
+    for (const CSwgAttrConv& attrConv : codeConv.attrs) {
+        const CSwdeAttr* attr = FindAttr(object, attrConv.name);
+        if (!attr) {
+            CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
+            PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+            continue;
+        }
+        CString value;
+        COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
+        if (err.GetCode() == 0)
+            err = OutPrintfCRC(outFile, false, "  D, %s, D,%s\n", attrConv.name.c_str(), value.c_str());
+        if (err.GetCode() != 0)
+            return ORV_ERR(err);
+        Collect(collection, kSPAttribute, attrConv.name, attrConv.type);
+    }
+    return ORV_ERR(COrvError());
+}
+
+COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+                                      const CString& appType, CString& value) {
+    value.Empty();
+    switch (attr.valueKind) {
+    case kValueText: {
+        std::string text(SwdeField(attr.text));
+        if (attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod) {
+            bool matched = false;
+            return ORV_ERR(
+                GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
+        }
+        if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
+            value = NormaliseDateText(std::move(text), attrConv.type);
+        else
+            value = std::move(text);
+        break;
+    }
+    case kValueNumber:
+        value = NumberValueText(attr.number, attrConv);
+        break;
+    case kValueDate:
+        if (attrConv.type == kAttrZN || attrConv.type == kAttrDH)
+            return ORV_ERR(GetDateVal(attrConv, attr.date, value));
+        break;
+    }
+    return ORV_ERR(COrvError());
+}
+
+COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
+                                     COrvArray<CSwdeSPInfo>& collection) {
+    for (const CSwdeRel& rel : object.rels) {
+        std::string name(SwdeField(rel.name));
+        const CSwgRelConv* relConv = FindRelConv(codeConv, name);
+        if (!relConv) {
+            CString appType(SwdeField(codeConv.appType));
+            CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
+            PrintErrMsg(text, kWarnNoRelation, appType, name.c_str(), true);
+            continue;
+        }
+        if (!IsWrittenRelation(relConv->type))
+            continue;
+        std::string localId(SwdeField(rel.localId));
+        COrvError err;
+        if (!localId.empty()) {
+            err = OutPrintfCRC(outFile, false, "  WL, %s, %s;\n", relConv->name.c_str(), localId.c_str());
+        } else {
+            std::string globalId1(SwdeField(rel.globalId1));
+            std::string globalId2(SwdeField(rel.globalId2));
+            err = OutPrintfCRC(outFile, false, "  WG, %s, %s, %s;\n", relConv->name.c_str(),
+                               globalId1.c_str(), globalId2.c_str());
+        }
+        if (err.GetCode() != 0)
+            return ORV_ERR(err);
+        Collect(collection, kSPRelation, relConv->name, 0);
+    }
+    return ORV_ERR(COrvError());
+}

@@ -1,0 +1,182 @@
+// Area geometry of RO records: contours marked on the host's vertex list, three-point arcs turned into
+// signed radii with a small-or-large-arc type, and the contours written as "GL;" ... "PZ;" "GX;" groups.
+#include "export/CFileSWDE20.h"
+
+#include "common/GMArc.h"
+#include "geometry/SwdeGeometryText.h"
+#include "report/SwdeMessages.h"
+
+#include <cstring>
+
+namespace {
+constexpr int16_t kContourMarks = kVertexOuterContour | kVertexInnerContour;
+
+bool HasMark(const CSwdeVertex& vertex, int16_t mark) {
+    return (vertex.flags & mark) != 0;
+}
+
+uint32_t OutFlags(const CSwdeVertex& vertex) {
+    return (HasMark(vertex, kVertexOuterContour) ? kOutBeginsOuter : 0) |
+           (HasMark(vertex, kVertexInnerContour) ? kOutBeginsInner : 0);
+}
+
+CSwdeOutVertex Straight(const CSwdeVertex& vertex) {
+    return CSwdeOutVertex(vertex, kSegStraight, 0, OutFlags(vertex));
+}
+
+COrvPoint2 Xy(const CSwdeVertex& vertex) {
+    COrvPoint2 p;
+    p.x = vertex.pos.x;
+    p.y = vertex.pos.y;
+    return p;
+}
+
+// The host may close the list by repeating its first vertex: by identifier when the last vertex has one,
+// else by exactly equal coordinates.
+bool IsClosingRepetition(const CSwdeVertex& last, const CSwdeVertex& first) {
+    if (last.pointId[0] != '\0')
+        return SwdeField(last.pointId) == SwdeField(first.pointId);
+    return last.pos.x == first.pos.x && last.pos.y == first.pos.y && last.pos.z == first.pos.z;
+}
+
+// The contour around the walk's position: from the nearest contour mark at or before it (or the list's
+// first vertex) to the vertex before the next mark (or the last vertex). The walk only moves forward,
+// and never past the vertex after the contour's last, so each vertex is scanned once.
+class ContourCursor {
+public:
+    ContourCursor(const COrvArray<CSwdeVertex>& vertices_, int count_) : vertices(vertices_), count(count_) {
+        last = ScanLast(0);
+    }
+    void MoveTo(int t) {
+        if (t > last) {
+            first = last + 1;
+            last = ScanLast(first);
+        }
+    }
+    int first = 0;
+    int last = 0;
+
+private:
+    int ScanLast(int from) const {
+        int i = from + 1;
+        while (i < count && !HasMark(vertices[i], kContourMarks))
+            ++i;
+        return i - 1;
+    }
+    const COrvArray<CSwdeVertex>& vertices;
+    int count;
+};
+
+// The sweep of one half of an arc from angle `start` to `end` in the sense `direction`. Equal angles
+// make a full turn; the 2 pi goes to `end` in the positive sense, which a following half then starts from.
+double Sweep(double& start, double& end, double direction) {
+    if (start == end) {
+        if (direction > 0)
+            end += kGMTwoPi;
+        else
+            start += kGMTwoPi;
+    }
+    if (direction >= 0)
+        return end < start ? end - start + kGMTwoPi : end - start;
+    return end > start ? start - end + kGMTwoPi : start - end;
+}
+
+int32_t SegTypeOf(double sweep) {
+    return sweep < kGMPi ? kSegSmallArc : kSegLargeArc;
+}
+
+COrvError LastPointArcError(int position, const CSwdeVertex& vertex) {
+    return COrvError(SwdeFormatMsg(kMsgLastPointArc, {position, vertex.pos.x, vertex.pos.y}), nullptr,
+                     kErrGeneral, false);
+}
+
+// Appends the arc that starts at `t` and returns the position where the walk goes on. The arc stays in
+// its contour: when its middle point ends the contour, it closes back to the contour's first vertex.
+int AppendArc(const COrvArray<CSwdeVertex>& vertices, int t, const ContourCursor& contour,
+              COrvArray<CSwdeOutVertex>& prepared) {
+    const CSwdeVertex& a = vertices[t];
+    const CSwdeVertex& m = vertices[t + 1];
+    const CSwdeVertex& e = vertices[t + 1 == contour.last ? contour.first : t + 2];
+    COrvPoint2 centre;
+    double radius = 0;
+    if (!GMArc3Point2CenRadAng(Xy(a), Xy(m), Xy(e), centre, radius, nullptr, nullptr, 1)) {
+        prepared.Add(Straight(a));
+        return t + 1;
+    }
+    const double direction = GMArcDirection(Xy(a), Xy(m), Xy(e));
+    const double signedRadius = direction > 0 ? radius : -radius;
+    double start = GMVectAngle(centre, Xy(a));
+    double middle = GMVectAngle(centre, Xy(m));
+    prepared.Add(CSwdeOutVertex(a, SegTypeOf(Sweep(start, middle, direction)), signedRadius, OutFlags(a)));
+    // A middle point that starts an arc of its own keeps only the first half; its own arc follows.
+    if (HasMark(m, kVertexArcStart))
+        return t + 1;
+    double end = GMVectAngle(centre, Xy(e));
+    prepared.Add(CSwdeOutVertex(m, SegTypeOf(Sweep(middle, end, direction)), signedRadius, OutFlags(m)));
+    return t + 2;
+}
+} // namespace
+
+COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
+                                           COrvArray<CSwdeOutVertex>& prepared) {
+    int n = vertices.GetSize();
+    if (n == 0)
+        return COrvError();
+    if (n > 1 && IsClosingRepetition(vertices[n - 1], vertices[0]))
+        --n;
+    prepared.Reserve(prepared.GetSize() + n);
+    ContourCursor contour(vertices, n);
+    for (int t = 0; t < n;) {
+        contour.MoveTo(t);
+        const CSwdeVertex& vertex = vertices[t];
+        if (!HasMark(vertex, kVertexArcStart)) {
+            prepared.Add(Straight(vertex));
+            ++t;
+        } else if (t == contour.last) {
+            // An arc needs two more points of its contour.
+            return ORV_ERR(LastPointArcError(t + 1, vertex));
+        } else {
+            t = AppendArc(vertices, t, contour, prepared);
+        }
+    }
+    return COrvError();
+}
+
+namespace {
+bool RepeatsVertex(const CSwdeOutVertex& vertex, const CSwdeOutVertex& first) {
+    return std::strcmp(vertex.pointId, first.pointId) == 0 && vertex.pos.x == first.pos.x &&
+           vertex.pos.y == first.pos.y && vertex.pos.z == first.pos.z;
+}
+
+constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
+} // namespace
+
+COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
+    const int n = prepared.GetSize();
+    // Before the first contour mark the contour's first vertex is a default one, which no real vertex
+    // repeats.
+    CSwdeOutVertex first;
+    char arc[kSwdeGeomLineBuf];
+    for (int i = 0; i < n; ++i) {
+        const CSwdeOutVertex& vertex = prepared[i];
+        COrvError err;
+        if (vertex.flags & kOutBeginsContour) {
+            err = OutPrintfCRC(outFile, "  GL;\n", false);
+            if (err.GetCode() == 0)
+                err =
+                    OutPrintfCRC(outFile, (vertex.flags & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
+            first = vertex;
+        }
+        const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);
+        // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
+        if (err.GetCode() == 0 && !(endsContour && RepeatsVertex(vertex, first)))
+            err = WritePntRef(vertex);
+        if (err.GetCode() == 0 && SwdeFormatArcLine(vertex, arc) > 0)
+            err = OutPrintfCRC(outFile, arc, false);
+        if (err.GetCode() == 0 && endsContour)
+            err = OutPrintfCRC(outFile, "  PZ;\n  GX;\n", false);
+        if (err.GetCode() != 0)
+            return ORV_ERR(err);
+    }
+    return COrvError();
+}

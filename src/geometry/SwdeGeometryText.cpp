@@ -1,0 +1,39 @@
+// Point and arc line texts of the geometry writers.
+#include "geometry/SwdeGeometryText.h"
+
+#include <cstring>
+
+namespace {
+size_t Put(char* buf, size_t at, const char* text) {
+    size_t len = std::strlen(text);
+    std::memcpy(buf + at, text, len + 1);
+    return at + len;
+}
+} // namespace
+
+size_t SwdeFormatPointLine(const CSwdeOutVertex& vertex, char* buf) {
+    // x and y are written as they are, the null value included; only z may stay empty.
+    size_t n = Put(buf, 0, "  P, G,");
+    n += SwdeFormatG15(vertex.pos.x, buf + n);
+    n = Put(buf, n, ",");
+    n += SwdeFormatG15(vertex.pos.y, buf + n);
+    n = Put(buf, n, ",");
+    if (!SwdeIsNoValue(vertex.pos.z))
+        n += SwdeFormatG15(vertex.pos.z, buf + n);
+    return Put(buf, n, ";\n");
+}
+
+size_t SwdeFormatArcLine(const CSwdeOutVertex& vertex, char* buf) {
+    const char* word = nullptr;
+    if (vertex.segType == kSegSmallArc)
+        word = "  OAM, ";
+    else if (vertex.segType == kSegLargeArc)
+        word = "  OAD, ";
+    if (!word) {
+        buf[0] = '\0';
+        return 0;
+    }
+    size_t n = Put(buf, 0, word);
+    n += SwdeFormatG15(vertex.arcRadius, buf + n);
+    return Put(buf, n, ";\n");
+}

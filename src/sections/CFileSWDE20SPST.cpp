@@ -1,0 +1,116 @@
+// The SP and ST sections: the collectors that take in what each complete record used, and the writers
+// that list the definitions and the object types when the export is closed.
+#include "config/SwdeKeywords.h"
+#include "export/CFileSWDE20.h"
+
+namespace {
+
+// The word of `value` in a keyword table. A value outside the table (the reader admits none, but the
+// lists are plain data) gives the empty word instead of reading before the table.
+const char* TokenWord(const COrvToken* table, int count, int value) {
+    int16_t pos = COrvToken::FindVal(table, count, value);
+    return pos < 0 ? "" : table[pos].text;
+}
+
+// The type field of a "B" line: the word, then one comma, except two after "FL" and none after "SL".
+CString AttrTypeText(int32_t type) {
+    CString text = TokenWord(kAttrTypeTokens, kAttrTypeCount, type);
+    if (type == kAttrFL)
+        text += ",";
+    if (type != kAttrSL)
+        text += ",";
+    return text;
+}
+
+CString Upper(const CString& text) {
+    CString upper = text;
+    upper.MakeUpper();
+    return upper;
+}
+
+} // namespace
+
+COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
+    for (const CSwdeSPInfo& entry : collection)
+        sectionIndex.AddSPUnlessListed(spInfo, entry);
+    return COrvError();
+}
+
+COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv) {
+    int number = CacheGetAppTypeNum(codeConv.appType);
+    int typeIndex = -1;
+    for (int i = 0; i < stInfo.GetSize() && typeIndex < 0; ++i) {
+        if (stInfo[i].appTypeNum == number)
+            typeIndex = i;
+    }
+    if (typeIndex < 0) {
+        // The first record of a type lists its names as they came, repeats included.
+        CSwdeSTInfo added;
+        added.appTypeNum = number;
+        added.baseType = codeConv.baseType;
+        for (const CSwdeSPInfo& entry : collection) {
+            if (entry.kind == kSPAttribute)
+                added.attrNames.Add(entry.name);
+            else if (entry.kind == kSPRelation)
+                added.relNames.Add(entry.name);
+        }
+        stInfo.Add(std::move(added));
+        return COrvError();
+    }
+    using List = CSwdeSectionIndex::STList;
+    for (const CSwdeSPInfo& entry : collection) {
+        if (entry.kind == kSPAttribute)
+            sectionIndex.AddSTNameUnlessListed(stInfo, typeIndex, List::Attributes, entry.name);
+        else if (entry.kind == kSPRelation)
+            sectionIndex.AddSTNameUnlessListed(stInfo, typeIndex, List::Relations, entry.name);
+    }
+    return COrvError();
+}
+
+// All attribute lines come before all relation lines, whatever the order of first use.
+COrvError CFileSWDE20::WriteSPSection() {
+    COrvError err = OutPrintfCRC(outFile, "\nSP;\n", true);
+    for (int i = 0; i < spInfo.GetSize() && err.GetCode() == 0; ++i) {
+        const CSwdeSPInfo& entry = spInfo[i];
+        if (entry.kind == kSPAttribute)
+            err = OutPrintfCRC(outFile, true, "  B, %s, %s;\n", Upper(entry.name).c_str(),
+                               AttrTypeText(entry.type).c_str());
+    }
+    for (int i = 0; i < spInfo.GetSize() && err.GetCode() == 0; ++i) {
+        if (spInfo[i].kind == kSPRelation)
+            err = OutPrintfCRC(outFile, true, "  W, %s;\n", Upper(spInfo[i].name).c_str());
+    }
+    if (err.GetCode() == 0)
+        err = OutPrintfCRC(outFile, "SX;\n", true);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    return COrvError();
+}
+
+// The stored names are upper-cased in place: they stay so after the section is written.
+COrvError CFileSWDE20::WriteSTSection() {
+    COrvError err = OutPrintfCRC(outFile, "\nST;\n", true);
+    for (int i = 0; i < stInfo.GetSize() && err.GetCode() == 0; ++i) {
+        CSwdeSTInfo& type = stInfo[i];
+        CString appType = type.appTypeNum >= 0 && type.appTypeNum < appTypes.GetSize()
+                              ? Upper(appTypes[type.appTypeNum].text)
+                              : CString();
+        err = OutPrintfCRC(outFile, true, "TD, %s, %s;\n", appType.c_str(),
+                           TokenWord(kBaseTypeTokens, kBaseTypeCount, type.baseType));
+        for (int a = 0; a < type.attrNames.GetSize() && err.GetCode() == 0; ++a) {
+            type.attrNames[a].MakeUpper();
+            err = OutPrintfCRC(outFile, true, "  TP, %s;\n", type.attrNames[a].c_str());
+        }
+        for (int r = 0; r < type.relNames.GetSize() && err.GetCode() == 0; ++r) {
+            type.relNames[r].MakeUpper();
+            err = OutPrintfCRC(outFile, true, "  WR, %s;\n", type.relNames[r].c_str());
+        }
+        if (err.GetCode() == 0)
+            err = OutPrintfCRC(outFile, "X;\n", true);
+    }
+    if (err.GetCode() == 0)
+        err = OutPrintfCRC(outFile, "SX;\n", true);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    return COrvError();
+}

@@ -1,0 +1,51 @@
+// CSwdeSectionIndex: lookup tables beside the exporter's SP and ST lists. The collectors run once per
+// record, so finding whether a definition or a type's name is already listed must not cost a scan of
+// everything collected so far. The lists stay the only source of truth: an index that does not cover its
+// list (a copied exporter, a list filled by other means) is rebuilt from the list before it is used.
+#pragma once
+
+#include "common/COrvArray.h"
+#include "common/COrvString.h"
+#include "sections/CSwdeSPInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+/// The key under which names that differ only in letter case meet: the text upper-cased the way the
+/// section writers upper-case names, so two names are the same exactly when they would be written alike.
+std::string SwdeUpperKey(std::string_view text);
+/// True when both texts are equal after upper-casing (Windows-1250 letters included).
+bool SwdeEqualIgnoringCase(std::string_view a, std::string_view b);
+
+/// Membership tests for the SP list and for the attribute and relation lists of each ST record.
+class CSwdeSectionIndex {
+public:
+    enum class STList { Attributes, Relations };
+
+    /// Appends `entry` to `spInfo` unless an entry of the same kind and name (case-sensitive) is there.
+    void AddSPUnlessListed(COrvArray<CSwdeSPInfo>& spInfo, const CSwdeSPInfo& entry);
+    /// Appends `name` to the list `which` of ST record `record` unless a name equal to it ignoring case
+    /// is listed there already.
+    void AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, int record, STList which, const CString& name);
+
+private:
+    struct NameSet {
+        std::unordered_set<std::string> keys;
+        int covered = 0; // names of the list that `keys` holds, counted from the start of the list
+    };
+    struct RecordNames {
+        NameSet attrs;
+        NameSet rels;
+    };
+
+    void SyncSP(const COrvArray<CSwdeSPInfo>& spInfo);
+    static void SyncNames(NameSet& set, const COrvArray<CString>& names);
+
+    std::unordered_map<int32_t, std::unordered_set<std::string>> spNames; // by kind
+    int spCovered = 0;
+    std::vector<RecordNames> stNames; // parallel to stInfo
+};

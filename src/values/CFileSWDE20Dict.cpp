@@ -1,0 +1,118 @@
+// Dictionary translation: host values to SWDE values through the configured dictionaries, the reverse
+// lookup of an SWDE value, and the text form of date values.
+#include "export/CFileSWDE20.h"
+
+#include "config/SwdeKeywords.h"
+#include "report/SwdeMessages.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Register keys and message arguments hold at most 32 characters of a host value.
+constexpr size_t kKeyChars = 32;
+
+const CDict* FindDict(const COrvArray<CDict>& dicts, int dictNo) {
+    for (const CDict& dict : dicts) {
+        if (dict.number == dictNo)
+            return &dict;
+    }
+    return nullptr;
+}
+
+std::string KeyText(const char* text) {
+    std::string key(text ? text : "");
+    if (key.size() > kKeyChars)
+        key.resize(kKeyChars);
+    return key;
+}
+
+// A miss is silent when an earlier lookup of the caller already matched, or when the caller asked for no
+// report; the outputs then stay as they are.
+bool MissIsSilent(bool matched, const bool* report) {
+    return matched || (report && !*report);
+}
+
+} // namespace
+
+/// Translates a host value, or a pair when `hostValue2` is given, through dictionary `dictNo`.
+COrvError CFileSWDE20::GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo,
+                                       const char* hostValue1, const char* hostValue2, CString& value,
+                                       bool& matched, bool* report) {
+    const CDict* dict = FindDict(dicts, dictNo);
+    if (!dict) {
+        return ORV_ERR(
+            COrvError(SwdeFormatMsg(kMsgNoDictionary, {objCode, attrName}), "", kErrNoDictionary, false));
+    }
+    // A null first value is taken as the empty text rather than read.
+    const char* first = hostValue1 ? hostValue1 : "";
+    for (const CDictField& field : dict->fields) {
+        if (field.hostValue1.Compare(first) != 0)
+            continue;
+        if (hostValue2 && field.hostValue2.Compare(hostValue2) != 0)
+            continue;
+        value = field.swdeValue;
+        matched = true;
+        return ORV_ERR(COrvError());
+    }
+    if (MissIsSilent(matched, report))
+        return ORV_ERR(COrvError());
+    value.Empty();
+    std::string item = KeyText(first);
+    CString text =
+        SwdeFormatMsg(kMsgNoDictValue, {iniName, dictNo, item.c_str(), KeyText(hostValue2).c_str()});
+    PrintErrMsg(text, kWarnNoDictValue, std::to_string(dictNo).c_str(), item.c_str(), true);
+    return ORV_ERR(COrvError());
+}
+
+/// Translates one host value through dictionary `dictNo`.
+COrvError CFileSWDE20::GetDictVal(const CString& objCode, const CString& attrName, int dictNo,
+                                  const char* hostValue, CString& value, bool& matched, bool* report) {
+    COrvError err = GetDictMultiVal(objCode, attrName, dictNo, hostValue, nullptr, value, matched, report);
+    return ORV_ERR(err);
+}
+
+/// Finds the entry of dictionary `dictNo` whose SWDE value is `swdeValue` (ignoring case) and hands back
+/// its host values and extra text through the pointers that are not null.
+COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCode, const CString& swdeValue,
+                                                bool& matched, bool* report, CString* hostValue1,
+                                                CString* hostValue2, CString* extra) {
+    const CDict* dict = FindDict(dicts, dictNo);
+    if (!dict)
+        return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false));
+    for (const CDictField& field : dict->fields) {
+        if (field.swdeValue.CompareNoCase(swdeValue) != 0)
+            continue;
+        if (hostValue1)
+            *hostValue1 = field.hostValue1;
+        if (hostValue2)
+            *hostValue2 = field.hostValue2;
+        if (extra)
+            *extra = field.extra;
+        matched = true;
+        return ORV_ERR(COrvError());
+    }
+    if (MissIsSilent(matched, report))
+        return ORV_ERR(COrvError());
+    for (CString* output : {hostValue1, hostValue2, extra}) {
+        if (output)
+            output->Empty();
+    }
+    return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoReverseDictValue, {iniName, dictNo, swdeValue, objCode}), "",
+                             kErrNoReverseDictValue, false));
+}
+
+/// Date and time for an attribute of type "DH", the date alone for any other type.
+COrvError CFileSWDE20::GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime,
+                                  CString& value) {
+    char text[64];
+    if (attrConv.type == kAttrDH) {
+        std::snprintf(text, sizeof text, "%04hi.%02hi.%02hi-%02hi:%02hi:%02hi", dateTime.year, dateTime.month,
+                      dateTime.day, dateTime.hour, dateTime.minute, dateTime.second);
+    } else {
+        std::snprintf(text, sizeof text, "%04hi.%02hi.%02hi", dateTime.year, dateTime.month, dateTime.day);
+    }
+    value = text;
+    return ORV_ERR(COrvError());
+}

@@ -1,0 +1,297 @@
+// The exporter spine: the output channel, the temporary object file and the assembly of the SWDE file.
+#include "TestSupport.h"
+
+#include "common/SwdeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#if SWDE20_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+using namespace swdetest;
+
+namespace {
+
+// The checksum rule of the format, computed independently: every byte from the start of the file to the
+// comma of "SWDEXC," inclusive, CR and LF left out.
+struct ChecksumLine {
+    bool found = false;
+    unsigned long written = 0;
+    unsigned long computed = 0;
+};
+
+ChecksumLine CheckChecksum(const std::string& file) {
+    ChecksumLine result;
+    size_t pos = file.rfind("SWDEXC,");
+    if (pos == std::string::npos)
+        return result;
+    result.found = true;
+    std::string covered;
+    for (size_t i = 0; i < pos + 7; ++i) {
+        if (file[i] != '\r' && file[i] != '\n')
+            covered += file[i];
+    }
+#if SWDE20_HAVE_ZLIB
+    result.computed =
+        crc32(0L, reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size()));
+#else
+    CCRC32 crc;
+    crc.reg = 0xFFFFFFFFu;
+    crc.Update(covered.data(), covered.size());
+    result.computed = ~crc.reg;
+#endif
+    result.written = std::stoul(file.substr(pos + 7));
+    return result;
+}
+
+std::string Cp1250(const char* utf8) {
+    std::string out;
+    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out));
+    return out;
+}
+
+class ChannelTest : public ::testing::Test {
+protected:
+    ExporterFixture fx;
+    CFileSWDE20& exporter() { return *fx.exporter; }
+
+    void ExportLines(const std::string& lines) {
+        ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(exporter(), lines.c_str(), false).GetCode(), 0);
+    }
+    std::string Close() {
+        COrvError err = exporter().FileExpClose(true);
+        EXPECT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
+        return ReadFile(fx.OutPath());
+    }
+};
+
+TEST_F(ChannelTest, ChecksumLineAgreesWithZlibOverTheFileWithoutLineEnds) {
+    ExportLines("RP,,PKT,PL.1234,P.1,12;\n  P, G, 5712345.67,6543210.12,;\nX;\n");
+    std::string file = Close();
+    ChecksumLine line = CheckChecksum(file);
+    ASSERT_TRUE(line.found);
+    EXPECT_EQ(line.written, line.computed);
+    EXPECT_EQ(file.rfind(";\r\n\r\n"), file.size() - 5) << "the checksum line ends the file";
+    EXPECT_EQ(file.find("SWDE.w.2.00.(C) GUGiK 2000;\r\n"), 0u);
+    EXPECT_NE(file.find("\r\nSO;\r\n\r\nRP,,PKT,PL.1234,P.1,12;\r\n"), std::string::npos);
+    EXPECT_NE(file.find("X;\r\n\r\nSX;\r\n\r\nSWDEXC,"), std::string::npos);
+}
+
+TEST_F(ChannelTest, LineEndsAreCrLfByDefaultAndLfWithTheSettingWithTheSameChecksum) {
+    const std::string records = "RD,,G5ADR,A.1,,12;\n  D, G5NAZ, D,Kraków\nX;\n";
+    ExportLines(records);
+    std::string crlf = Close();
+
+    ExporterFixture lf;
+    lf.exporter->SetEol(SwdeEol::Lf);
+    ASSERT_EQ(lf.exporter->FileExpOpen().GetCode(), 0);
+    ASSERT_EQ(CFileSWDE20TestAccess::Out(*lf.exporter, records.c_str(), false).GetCode(), 0);
+    ASSERT_EQ(lf.exporter->FileExpClose(true).GetCode(), 0);
+    std::string plain = ReadFile(lf.OutPath());
+
+    EXPECT_EQ(plain.find('\r'), std::string::npos);
+    EXPECT_EQ(ToLf(crlf), plain);
+    for (size_t i = crlf.find('\n'); i != std::string::npos; i = crlf.find('\n', i + 1))
+        ASSERT_EQ(crlf[i - 1], '\r') << "bare LF at " << i;
+    EXPECT_EQ(CheckChecksum(crlf).written, CheckChecksum(plain).written);
+}
+
+TEST_F(ChannelTest, SixLettersAreWrittenAndChecksummedInIsoForm) {
+    ExportLines(Cp1250("  D, G5NAZ, D,ŚŹśźĄą łódź\n"));
+    std::string file = Close();
+    std::string iso = Cp1250("ŚŹśźĄą łódź");
+    SwdeToIso88592(iso.data(), iso.size());
+    EXPECT_NE(file.find(iso), std::string::npos);
+    EXPECT_EQ(SwdeIso88592ToUtf8(iso), "ŚŹśźĄą łódź");
+    ChecksumLine line = CheckChecksum(file);
+    EXPECT_EQ(line.written, line.computed);
+}
+
+TEST_F(ChannelTest, PercentSignsAreWrittenAndChecksummedVerbatim) {
+    ExportLines("  D, G5NAZ, D,100% %s %d %n\n");
+    std::string file = Close();
+    EXPECT_NE(file.find("  D, G5NAZ, D,100% %s %d %n\r\n"), std::string::npos);
+    ChecksumLine line = CheckChecksum(file);
+    EXPECT_EQ(line.written, line.computed);
+}
+
+TEST_F(ChannelTest, LinesLongerThanTheLineBufferAreWrittenWhole) {
+    std::string value(20000, 'x');
+    value[8190] = 'Y';
+    ExportLines("  D, G5NAZ, D," + value + "\n");
+    std::string file = Close();
+    EXPECT_NE(file.find("  D, G5NAZ, D," + value + "\r\n"), std::string::npos);
+    ChecksumLine line = CheckChecksum(file);
+    EXPECT_EQ(line.written, line.computed);
+}
+
+TEST_F(ChannelTest, EmptyExportStillHasHeaderSoSxAndChecksum) {
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    std::string file = ToLf(Close());
+    EXPECT_EQ(file.find("SWDE.w.2.00.(C) GUGiK 2000;\n"), 0u);
+    EXPECT_NE(file.find("\nSO;\n\n\nSX;\n\nSWDEXC,"), std::string::npos);
+    EXPECT_TRUE(CheckChecksum(file).found);
+    EXPECT_FALSE(FileExists(exporter().GetTempPath().c_str())) << "temporary file deleted";
+}
+
+TEST_F(ChannelTest, TemporaryFileSkipsExistingNamesAndNeverFollowsAPlantedLink) {
+    WriteFile(fx.dir.File("swdeSO0.$$$"), "somebody's file");
+    WriteFile(fx.dir.File("victim"), "keep me");
+    std::filesystem::create_symlink(fx.dir.File("victim"), fx.dir.File("swdeSO1.$$$"));
+    ExportLines("X;\n");
+    EXPECT_EQ(std::string(exporter().GetTempPath().c_str()), fx.dir.File("swdeSO2.$$$"));
+    (void)Close();
+    EXPECT_EQ(ReadFile(fx.dir.File("swdeSO0.$$$")), "somebody's file");
+    EXPECT_EQ(ReadFile(fx.dir.File("victim")), "keep me");
+}
+
+TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile) {
+    ExportLines("RD,,X,1,,12;\nX;\n");
+    ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
+    EXPECT_FALSE(FileExists(fx.OutPath()));
+    EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RD,,X,1,,12;\r\nX;\r\n");
+    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(exporter()), nullptr);
+}
+
+TEST_F(ChannelTest, TemporaryFileRoundTripsWithEitherLineEnd) {
+    for (SwdeEol eol : {SwdeEol::CrLf, SwdeEol::Lf}) {
+        ExporterFixture f;
+        f.exporter->SetEol(eol);
+        // A CR inside a value is data and survives; only the stored line end is translated.
+        const std::string records = "RD,,X,1,,12;\n  D, A, D,a\rb\n  D, B, D,c\r\nX;\n";
+        ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(*f.exporter, records.c_str(), false).GetCode(), 0);
+        ASSERT_EQ(f.exporter->FileExpClose(true).GetCode(), 0);
+        std::string file = ReadFile(f.OutPath());
+        std::string expected = records;
+        if (eol == SwdeEol::CrLf) {
+            expected = "RD,,X,1,,12;\r\n  D, A, D,a\rb\r\n  D, B, D,c\r\r\nX;\r\n";
+        }
+        EXPECT_NE(file.find(expected), std::string::npos) << (eol == SwdeEol::Lf ? "lf" : "crlf");
+    }
+}
+
+TEST_F(ChannelTest, UnknownCoordinateSystemGivesOnlyTheHeaderLineAndKeepsTheTemporaryFile) {
+    ExporterFixture other("1965");
+    ASSERT_EQ(other.exporter->FileExpOpen().GetCode(), 0);
+    other.exporter->SetIniFName("swde.ini");
+    COrvError err = other.exporter->FileExpClose(true);
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()),
+              "W pliku swde.ini brak danych o układzie współrzędnych '1965' !");
+    EXPECT_EQ(ReadFile(other.OutPath()), "SWDE.w.2.00.(C) GUGiK 2000;\r\n");
+    EXPECT_TRUE(FileExists(other.exporter->GetTempPath().c_str()));
+}
+
+TEST_F(ChannelTest, CoordinateSystemNameMatchesIgnoringCase) {
+    ExporterFixture upper("2000");
+    upper.exporter->coordSyst[0].name = "2000";
+    ExporterFixture named("Uklad2000");
+    named.exporter->coordSyst[0].name = "UKLAD2000";
+    ASSERT_EQ(named.exporter->FileExpOpen().GetCode(), 0);
+    EXPECT_EQ(named.exporter->FileExpClose(true).GetCode(), 0);
+}
+
+TEST_F(ChannelTest, OpenFailureNamesThePath) {
+    FILE* stream = nullptr;
+    std::string path = fx.dir.File("no/such/dir/file.swd");
+    COrvError err = CFileSWDE20TestAccess::FileOpen(exporter(), path.c_str(), "wt", stream);
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd otwarcia pliku " + path + "!");
+    EXPECT_EQ(stream, nullptr);
+    // An empty path or mode opens nothing and succeeds.
+    EXPECT_EQ(CFileSWDE20TestAccess::FileOpen(exporter(), "", "wt", stream).GetCode(), 0);
+    EXPECT_EQ(stream, nullptr);
+}
+
+TEST_F(ChannelTest, CloseFailureIsReportedOnceAndTheStreamCountsAsClosed) {
+    FILE* stream = nullptr;
+    ASSERT_EQ(CFileSWDE20TestAccess::FileOpen(exporter(), fx.dir.File("x").c_str(), "wt", stream).GetCode(),
+              0);
+    exporter().FileIO().faults.closeAt = exporter().FileIO().closes + 1;
+    COrvError err = CFileSWDE20TestAccess::FileClose(exporter(), stream, "x");
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zamknięcia pliku x!");
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(CFileSWDE20TestAccess::FileClose(exporter(), stream, "x").GetCode(), 0);
+}
+
+class WriteFailureTest : public ChannelTest {
+protected:
+    std::string Report() { return ToLf(SwdeCp1250ToUtf8(ReadFile(fx.ReportPath()))); }
+};
+
+TEST_F(WriteFailureTest, FullDeviceReportsTheWriteErrorClosesTheOutputAndKeepsTheTemporaryFile) {
+    if (!FileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    int count = 0;
+    COrvArray<CSwdeSNItemVal> items;
+    CFileSWDE20 full("/dev/full", fx.ReportPath().c_str(), items, 0, count, fx.dir.Path().c_str(), "2000", "",
+                     "", "", "");
+    full.coordSyst.Add(exporter().coordSyst[0]);
+    ASSERT_EQ(full.FileRepOpen().GetCode(), 0);
+    ASSERT_EQ(full.FileExpOpen().GetCode(), 0);
+    ASSERT_EQ(CFileSWDE20TestAccess::Out(full, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+    COrvError err = full.FileExpClose(true);
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
+    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(full), nullptr);
+    EXPECT_TRUE(FileExists(full.GetTempPath().c_str()));
+    ASSERT_EQ(full.FileRepClose().GetCode(), 0);
+    EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
+}
+
+TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
+    // Find how many writes a small close makes, then fail each one in turn.
+    long writesOfClose = 0;
+    {
+        ExporterFixture probe;
+        ASSERT_EQ(probe.exporter->FileExpOpen().GetCode(), 0);
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(*probe.exporter, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+        long before = probe.exporter->FileIO().writes;
+        ASSERT_EQ(probe.exporter->FileExpClose(true).GetCode(), 0);
+        writesOfClose = probe.exporter->FileIO().writes - before;
+    }
+    ASSERT_GT(writesOfClose, 3);
+    for (long n = 1; n <= writesOfClose; ++n) {
+        ExporterFixture f;
+        ASSERT_EQ(f.exporter->FileRepOpen().GetCode(), 0);
+        ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(*f.exporter, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+        f.exporter->FileIO().faults.writeAt = f.exporter->FileIO().writes + n;
+        COrvError err = f.exporter->FileExpClose(true);
+        EXPECT_EQ(err.GetCode(), 1) << "write " << n;
+        EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!")
+            << "write " << n;
+        EXPECT_TRUE(FileExists(f.exporter->GetTempPath().c_str())) << "write " << n;
+        EXPECT_EQ(CFileSWDE20TestAccess::OutFile(*f.exporter), nullptr);
+        ASSERT_EQ(f.exporter->FileRepClose().GetCode(), 0);
+        EXPECT_NE(SwdeCp1250ToUtf8(ReadFile(f.ReportPath())).find("Błąd zapisu do pliku eksportu!"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(WriteFailureTest, TemporaryFileWriteFailureClosesItAndLaterWritesFailToo) {
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
+    EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
+    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(exporter()), nullptr);
+    EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
+    EXPECT_TRUE(FileExists(exporter().GetTempPath().c_str()));
+}
+
+TEST_F(ChannelTest, CopyOfTheExporterSharesItsOpenFiles) {
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    CFileSWDE20 copy(exporter());
+    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(copy), CFileSWDE20TestAccess::OutFile(exporter()));
+    ASSERT_EQ(CFileSWDE20TestAccess::Out(copy, "X;\n", false).GetCode(), 0);
+    EXPECT_EQ(copy.GetTempPath(), exporter().GetTempPath());
+    (void)Close();
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The common layer: checksum, code pages, tokenizer, keyword tables and bounded field copies.
+#include "common/CCRC32.h"
+#include "common/COrvString.h"
+#include "common/COrvTypes.h"
+#include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+#if SWDE20_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace {
+
+uint32_t Crc(const std::string& bytes, bool charByChar) {
+    CCRC32 crc;
+    crc.reg = 0xFFFFFFFFu;
+    if (charByChar) {
+        for (char c : bytes)
+            crc.CalculateCRC32(static_cast<signed char>(c));
+    } else {
+        crc.Update(bytes.data(), bytes.size());
+    }
+    return ~crc.reg;
+}
+
+TEST(Crc32, MatchesTheStandardCheckValue) {
+    EXPECT_EQ(Crc("123456789", true), 0xCBF43926u);
+    EXPECT_EQ(Crc("123456789", false), 0xCBF43926u);
+}
+
+#if SWDE20_HAVE_ZLIB
+TEST(Crc32, AgreesWithZlibOnRandomBytesIncludingHighOnes) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(rng() % 3000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(rng() & 0xFF);
+        uLong expected =
+            crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+        ASSERT_EQ(Crc(bytes, true), expected);
+        ASSERT_EQ(Crc(bytes, false), expected);
+    }
+}
+#endif
+
+TEST(CodePages, SixLettersChangeFromWindows1250ToIso88592AndNothingElse) {
+    const std::vector<std::pair<int, int>> changed = {{0x8C, 0xA6}, {0x8F, 0xAC}, {0x9C, 0xB6},
+                                                      {0x9F, 0xBC}, {0xA5, 0xA1}, {0xB9, 0xB1}};
+    for (int b = 0; b < 256; ++b) {
+        int expected = b;
+        for (auto [from, to] : changed) {
+            if (b == from)
+                expected = to;
+        }
+        EXPECT_EQ(kCp1250ToIso88592[b], expected) << "byte " << b;
+        // Converting twice changes nothing more.
+        EXPECT_EQ(kCp1250ToIso88592[kCp1250ToIso88592[b]], expected) << "byte " << b;
+    }
+}
+
+TEST(CodePages, Utf8RoundTripsThroughWindows1250) {
+    const std::string polish = "Zażółć gęślą jaźń ŁÓDŹ ŚĄ";
+    std::string cp;
+    ASSERT_TRUE(SwdeUtf8ToCp1250(polish, cp));
+    EXPECT_EQ(cp.size(), 25u);
+    EXPECT_EQ(static_cast<unsigned char>(cp[2]), 0xBF); // ż
+    EXPECT_EQ(SwdeCp1250ToUtf8(cp), polish);
+    std::string iso = cp;
+    SwdeToIso88592(iso.data(), iso.size());
+    EXPECT_EQ(SwdeIso88592ToUtf8(iso), polish);
+}
+
+TEST(CodePages, RejectsWhatWindows1250CannotHoldAndMalformedUtf8) {
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"abc\xE2\x82\xAC", std::string::npos}, // euro sign: representable
+        {"ab\xE4\xB8\xAD", 2},                  // CJK character
+        {"x\xC3", 1},                           // truncated sequence
+        {"\xC0\x80", 0},                        // overlong NUL
+        {"ok\xED\xA0\x80", 2},                  // surrogate
+        {"\xF0\x9F\x98\x80", 0},                // emoji
+    };
+    for (const auto& [text, bad] : cases) {
+        std::string out;
+        size_t offset = 999;
+        bool ok = SwdeUtf8ToCp1250(text, out, &offset);
+        EXPECT_EQ(ok, bad == std::string::npos) << text;
+        if (!ok) {
+            EXPECT_EQ(offset, bad) << text;
+        }
+    }
+}
+
+TEST(CodePages, UpperCaseCoversPolishLetters) {
+    std::string cp;
+    ASSERT_TRUE(SwdeUtf8ToCp1250("g5rpwł ąćęłńóśźż", cp));
+    COrvString s(cp);
+    s.MakeUpper();
+    EXPECT_EQ(SwdeCp1250ToUtf8(s.std()), "G5RPWŁ ĄĆĘŁŃÓŚŹŻ");
+}
+
+TEST(StrTok, SplitsFieldsKeepingEmptyOnesAndTrimmingBlanks) {
+    struct Case {
+        const char* value;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a,", {"a", ""}},
+        {",", {"", ""}},
+        {"DZ,Parcel,G5DZE,1,RO,1,,,,,,", {"DZ", "Parcel", "G5DZE", "1", "RO", "1", "", "", "", "", "", ""}},
+        {" G5NRO , ZN ", {"G5NRO", "ZN"}},
+    };
+    for (const Case& c : cases) {
+        COrvString value(c.value);
+        COrvString field;
+        std::vector<std::string> got;
+        for (bool first = true; value.StrTok(',', field, first, true, '\0'); first = false)
+            got.push_back(field.std());
+        EXPECT_EQ(got, c.fields) << c.value;
+    }
+}
+
+TEST(StrTok, QuotedFieldMayHoldTheSeparator) {
+    COrvString value("1,\"a,b\",x");
+    COrvString field;
+    std::vector<std::string> got;
+    for (bool first = true; value.StrTokQuot(',', field, first, true, '\0'); first = false)
+        got.push_back(field.std());
+    EXPECT_EQ(got, (std::vector<std::string>{"1", "a,b", "x"}));
+}
+
+TEST(Keywords, FindStrAndFindValReadTheTablesInTheirOrder) {
+    EXPECT_EQ(kBaseTypeTokens[COrvToken::FindStr(kBaseTypeTokens, kBaseTypeCount, "RO")].value, 4);
+    EXPECT_EQ(kBaseTypeTokens[COrvToken::FindStr(kBaseTypeTokens, kBaseTypeCount, "RL")].value, 3);
+    EXPECT_EQ(COrvToken::FindStr(kBaseTypeTokens, kBaseTypeCount, ""), 0);
+    EXPECT_LT(COrvToken::FindStr(kBaseTypeTokens, kBaseTypeCount, "XX"), 0);
+    EXPECT_LT(COrvToken::FindStr(kAttrTypeTokens, kAttrTypeCount, "zn"), 0);
+    EXPECT_STREQ(kAttrTypeTokens[COrvToken::FindVal(kAttrTypeTokens, kAttrTypeCount, 23)].text, "SL");
+    EXPECT_EQ(kPointPrefixTokens[COrvToken::FindStr(kPointPrefixTokens, kPointPrefixCount, "PL")].value, 67);
+    // "PL" is the eighth entry: a search over fewer entries does not find it.
+    EXPECT_LT(COrvToken::FindStr(kPointPrefixTokens, 7, "PL"), 0);
+}
+
+TEST(Fields, BoundedCopyAlwaysTerminatesAndReadsNeverPassTheWidth) {
+    char field[5];
+    SwdeCopyField(field, "abcdefgh");
+    EXPECT_STREQ(field, "abcd");
+    char unterminated[4] = {'w', 'x', 'y', 'z'};
+    EXPECT_EQ(SwdeField(unterminated), "wxyz");
+    SwdeCopyField(field, std::string_view());
+    EXPECT_STREQ(field, "");
+}
+
+TEST(Ids, OrderAsUnsigned64BitNumbersWithTheSecondWordHigh) {
+    COrvId a{0xFFFFFFFFu, 0}, b{0, 1};
+    EXPECT_TRUE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_TRUE((COrvId{3, 4} == COrvId{3, 4}));
+}
+
+} // namespace
+
+namespace {
+TEST(CodePages, ComparisonIgnoringCaseFoldsPolishLettersToo) {
+    std::string lower, upper;
+    ASSERT_TRUE(SwdeUtf8ToCp1250("g5rpwł ąśż", lower));
+    ASSERT_TRUE(SwdeUtf8ToCp1250("G5RPWŁ ĄŚŻ", upper));
+    EXPECT_EQ(COrvString(lower).CompareNoCase(upper.c_str()), 0);
+    EXPECT_NE(COrvString(lower).Compare(upper.c_str()), 0);
+    EXPECT_LT(COrvString("abc").CompareNoCase("ABD"), 0);
+    EXPECT_GT(COrvString("abcd").CompareNoCase("ABC"), 0);
+}
+} // namespace
