@@ -429,6 +429,7 @@ struct CSwdeChecker::Impl {
     void OutsideLine(const ParsedLine& pl);
     void EnterSection(int section);
     void CloseSection(const ParsedLine& pl);
+    void CheckEndShape(const ParsedLine& pl, std::string_view plain);
     void ChecksumLine(const ParsedLine& pl);
     void AfterChecksum(const ParsedLine& pl);
     void SnLine(const ParsedLine& pl);
@@ -626,9 +627,7 @@ void CSwdeChecker::Impl::OpenSection(int section, const ParsedLine& pl) {
 }
 
 void CSwdeChecker::Impl::CloseSection(const ParsedLine& pl) {
-    bool plain = pl.keyword == "SX";
-    if (plain ? !HasShape(pl, 1) : !(HasShape(pl, 2) && IsDigits(pl.fields[1])))
-        Report(SwdeCheckCode::Syntax, {pl.keyword, plain ? "SX;" : "SXC,n;"});
+    CheckEndShape(pl, "SX");
     if (where == Where::Record) {
         Report(SwdeCheckCode::RecordNotClosed, {std::to_string(rec.line)});
         EndRecord(pl.keyword);
@@ -638,6 +637,13 @@ void CSwdeChecker::Impl::CloseSection(const ParsedLine& pl) {
         return Report(SwdeCheckCode::LineOutsideSection, {pl.keyword});
     }
     where = Where::Between;
+}
+
+/// An end line: the plain word ("SX;", "X;") or the word with C and a checksum ("SXC,n;", "XC,n;").
+void CSwdeChecker::Impl::CheckEndShape(const ParsedLine& pl, std::string_view plain) {
+    bool isPlain = pl.keyword == plain;
+    if (isPlain ? !HasShape(pl, 1) : !(HasShape(pl, 2) && IsDigits(pl.fields[1])))
+        Report(SwdeCheckCode::Syntax, {pl.keyword, std::string(plain) + (isPlain ? ";" : "C,n;")});
 }
 
 void CSwdeChecker::Impl::ChecksumLine(const ParsedLine& pl) {
@@ -750,9 +756,7 @@ void CSwdeChecker::Impl::TypeDefLine(const ParsedLine& pl) {
     if (pl.keyword == "TP" || pl.keyword == "WR")
         return TypeMember(pl, pl.keyword == "TP");
     if (pl.keyword == "X" || pl.keyword == "XC") {
-        bool plain = pl.keyword == "X";
-        if (plain ? !HasShape(pl, 1) : !(HasShape(pl, 2) && IsDigits(pl.fields[1])))
-            Report(SwdeCheckCode::Syntax, {pl.keyword, plain ? "X;" : "XC,n;"});
+        CheckEndShape(pl, "X");
         where = Where::ST;
         return;
     }
@@ -791,9 +795,7 @@ void CSwdeChecker::Impl::RecordLine(const ParsedLine& pl) {
         return StartRecord(pl);
     }
     if (kw == "X" || kw == "XC") {
-        bool plain = kw == "X";
-        if (plain ? !HasShape(pl, 1) : !(HasShape(pl, 2) && IsDigits(pl.fields[1])))
-            Report(SwdeCheckCode::Syntax, {kw, plain ? "X;" : "XC,n;"});
+        CheckEndShape(pl, "X");
         return EndRecord(kw);
     }
     if (kw == "D")

@@ -244,6 +244,8 @@ const EditCase kEdits[] = {
     // Accepted variants.
     {"RecordChecksum", kRecompute, "X;\nRP,,PKT", "XC,4711;\nRP,,PKT", ""},
     {"SectionChecksum", kRecompute, "SX;\n\nSP;", "SXC,4711;\n\nSP;", ""},
+    {"MalformedRecordChecksum", kRecompute, "X;\nRP,,PKT", "XC,;\nRP,,PKT",
+     "line 57: malformed XC line, expected \"XC,n;\""},
     {"CommentLineInRecord", kRecompute, "  PZ;\n", "  PZ;\nC; closing the contour\n", ""},
     {"NoLineEndAtTheEnd", kKeep, "SWDEXC,{stated};\n\n", "SWDEXC,{stated};", ""},
     {"BlankAfterChecksumComma", kKeep, "SWDEXC,{stated};\n\n", "SWDEXC, {stated}; end\n \n", ""},
