@@ -81,6 +81,8 @@ public:
     CSwdeFileIO& FileIO() { return fileIO; }
     const CString& GetTempPath() const { return tempPath; }
     const CString& GetSnZR() const { return snZR; }
+    /// The messages printed so far, one entry per distinct code and keys.
+    const COrvArray<CSwdeErrReg>& GetErrReg() const { return errReg; }
 
 private:
     // Tests reach the internals through specialisations of this template, one per test area.
