@@ -37,4 +37,9 @@ struct ExportOptions {
     bool skipFailures = false;
     bool progress = false;
     bool quiet = false;
+
+    // The test hook (SWDE20_FAULT): faults injected into the library's file layer, and a line with the
+    // counts of its calls at the end of the run.
+    bool faultHook = false;
+    CSwdeFileIO::Faults faults;
 };

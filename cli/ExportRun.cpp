@@ -80,6 +80,7 @@ private:
     bool Assemble();
     void Abandon();
     void Finish(bool written);
+    void PrintFileCalls();
     bool CoordSystemKnown();
 
     void Message(const std::string& utf8);
@@ -100,6 +101,8 @@ private:
     int exportedCount = 0;
     std::unique_ptr<CFileSWDE20> exporter;
     bool exportOpen = false;
+    bool keepTemp = false;   // a file failure ended the run: the temporary object file stays
+    bool reportOpen = false; // the report was opened; the exporter closes it itself when a write fails
 
     long objectsRead = 0, rejected = 0, skipped = 0;
     int shown = 0, unshown = 0;
@@ -164,6 +167,7 @@ bool CExportRun::Configure() {
         pending->Path(), reportPath, snItems, hostNumber, exportedCount, tempDir, options.coordSys.c_str(),
         options.snTR.c_str(), options.snTO.c_str(), options.snZN.c_str(), options.snZR.c_str());
     exporter->SetEol(options.eol);
+    exporter->FileIO().faults = options.faults;
     if (options.clockFixed)
         exporter->Clock().SetFixed(options.clock);
     exporter->SetIniFName(iniName.c_str());
@@ -174,6 +178,7 @@ bool CExportRun::Configure() {
             Message("configuration: " + OneLine(config));
         return Fatal("report: " + OneLine(report) + "; no SWDE file written");
     }
+    reportOpen = true;
     COrvError banner = exporter->PrintRepHead();
     if (banner.GetCode() != 0)
         Message("report: " + OneLine(banner));
@@ -254,7 +259,12 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     if (error.GetMessage() == SwdeMessage(kMsgExportWrite)) {
         // Printed by the exporter already; with no keys the register holds this copy back.
         exporter->PrintErrMsg(error, nullptr, nullptr, false);
-        return Fatal(OneLine(error) + " (" + tempDir + "); no SWDE file written");
+        // The records written so far stay for inspection, as they do when the assembly fails.
+        keepTemp = true;
+        std::string where;
+        if (FileExists(exporter->GetTempPath().std()))
+            where = "; the temporary object file is " + exporter->GetTempPath().std();
+        return Fatal(OneLine(error) + " (" + tempDir + "); no SWDE file written" + where);
     }
     ++rejected;
     std::string ident(SwdeField(object.ident));
@@ -344,12 +354,18 @@ void CExportRun::Abandon() {
     COrvError closed = exporter->FileExpClose(false);
     if (closed.GetCode() != 0)
         exporter->PrintErrMsg(closed, nullptr, nullptr, false);
-    (void)std::remove(exporter->GetTempPath().c_str());
+    if (!keepTemp)
+        (void)std::remove(exporter->GetTempPath().c_str());
 }
 
 void CExportRun::Finish(bool written) {
     if (!exporter)
         return;
+    // A failed write makes the exporter close the report and print nothing more to it, without telling
+    // its host; the user learns it here, even in a quiet run, as the report no longer holds every message.
+    if (reportOpen && !exporter->IsReportOpen())
+        std::fprintf(err, "swde-export: report: a write to %s failed; the report is incomplete\n",
+                     reportPath.c_str());
     COrvError closed = exporter->FileRepClose();
     if (closed.GetCode() != 0)
         Message("report: " + OneLine(closed));
@@ -369,6 +385,16 @@ void CExportRun::Finish(bool written) {
                  written ? "written: " : "not written: ", options.output.c_str(), reportPath.c_str());
 }
 
+// The test hook's line: how many opens, writes and closes the file layer saw, so a test can aim a fault
+// at each one of them.
+void CExportRun::PrintFileCalls() {
+    if (!options.faultHook || !exporter)
+        return;
+    const CSwdeFileIO& io = exporter->FileIO();
+    std::fprintf(err, "swde-export: file calls: %ld opens, %ld writes, %ld closes\n", io.opens, io.writes,
+                 io.closes);
+}
+
 int CExportRun::Run() {
     if (!PreparePaths())
         return kExitFailed;
@@ -378,6 +404,7 @@ int CExportRun::Run() {
     else
         written = Assemble();
     Finish(written);
+    PrintFileCalls();
     if (!written)
         return kExitFailed;
     return rejected > 0 || skipped > 0 ? kExitPartial : kExitOk;

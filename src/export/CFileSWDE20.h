@@ -82,6 +82,8 @@ public:
     /// The file layer (line ends, fault injection for tests).
     CSwdeFileIO& FileIO() { return fileIO; }
     const CString& GetTempPath() const { return tempPath; }
+    /// True while the report is open: after FileRepOpen, until FileRepClose or a failed write to it.
+    bool IsReportOpen() const { return repFile != nullptr; }
     const CString& GetSnZR() const { return snZR; }
     /// The messages printed so far, one entry per distinct code and keys.
     const COrvArray<CSwdeErrReg>& GetErrReg() const { return errReg; }
