@@ -149,22 +149,27 @@ bool RepeatsVertex(const CSwdeOutVertex& vertex, const CSwdeOutVertex& first) {
 }
 
 constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
+
+// The contour a vertex begins, if any. A list whose first vertex carries no mark still begins with a
+// contour, an outer one: point lines outside a "GL;" ... "GX;" group would make the record unreadable.
+uint32_t ContourBegun(const CSwdeOutVertex& vertex, int i) {
+    if (vertex.flags & kOutBeginsContour)
+        return vertex.flags & kOutBeginsContour;
+    return i == 0 ? kOutBeginsOuter : 0;
+}
 } // namespace
 
 COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
-    // Before the first contour mark the contour's first vertex is a default one, which no real vertex
-    // repeats.
     CSwdeOutVertex first;
     char arc[kSwdeGeomLineBuf];
     for (int i = 0; i < n; ++i) {
         const CSwdeOutVertex& vertex = prepared[i];
         COrvError err;
-        if (vertex.flags & kOutBeginsContour) {
+        if (uint32_t begun = ContourBegun(vertex, i)) {
             err = OutPrintfCRC(outFile, "  GL;\n", false);
             if (err.GetCode() == 0)
-                err =
-                    OutPrintfCRC(outFile, (vertex.flags & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
+                err = OutPrintfCRC(outFile, (begun & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
             first = vertex;
         }
         const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);

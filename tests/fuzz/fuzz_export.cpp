@@ -1,0 +1,158 @@
+// Fuzz target: a whole export. Arbitrary bytes are read as JSON Lines by swde-export's reader; every
+// object it accepts gets its computed values and is exported under the fixed configuration of
+// export/swde.ini, as the tool does it; then the SWDE file is assembled. Whatever the objects hold, the
+// export must succeed and its file must pass the independent checker: valid, with the right checksum,
+// one record for every object exported.
+#include "JsonLinesReader.h"
+#include "SwdeChecker.h"
+#include "common/SwdeText.h"
+#include "export/CFileSWDE20.h"
+#include "report/SwdeMessages.h"
+#include "values/SwdeValueMethods.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#ifndef SWDE20_FUZZ_DATA
+#error "SWDE20_FUZZ_DATA names the directory of the target's configuration"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void RemoveWorkDir();
+
+// One directory per process, removed at exit, so parallel fuzzing jobs and replays never meet.
+const std::string& WorkDir() {
+    // Never destroyed: the exit handler that removes the directory runs after static destructors.
+    static const std::string& dir = *new std::string([] {
+        fs::path path = fs::temp_directory_path() / ("swde20_fuzz_export_" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        std::atexit(RemoveWorkDir);
+        return path.string() + "/";
+    }());
+    return dir;
+}
+
+void RemoveWorkDir() {
+    std::error_code ignored;
+    fs::remove_all(WorkDir(), ignored);
+}
+
+[[noreturn]] void Fail(const std::string& what, const COrvError& err = COrvError()) {
+    std::fprintf(stderr, "fuzz_export: %s: %s %s\n", what.c_str(), err.GetMessage().c_str(),
+                 err.GetDetail().c_str());
+    std::abort();
+}
+
+// The host-owned objects the exporters keep references to.
+COrvArray<CSwdeSNItemVal> snItems;
+const int hostNumber = 0;
+int exportedCount = 0;
+
+// The configuration is read once; every input is exported by a fresh copy of this exporter.
+const CFileSWDE20& Prototype() {
+    static const CFileSWDE20& prototype = *[] {
+        const std::string& dir = WorkDir();
+        auto* exporter =
+            new CFileSWDE20((dir + "out.swd").c_str(), (dir + "out.swd.log").c_str(), snItems, hostNumber,
+                            exportedCount, dir.c_str(), "2000-6", "1412", "Jan Kowalski", "swde20", "0.1");
+        exporter->SetIniFName("swde.ini");
+        COrvDateTime fixed;
+        fixed.year = 2015;
+        fixed.month = 3;
+        fixed.day = 7;
+        exporter->Clock().SetFixed(fixed);
+        COrvError err = exporter->ReadCfg(SWDE20_FUZZ_DATA "/", "", "swde-id.ini");
+        if (err.GetCode() != 0)
+            Fail("configuration", err);
+        return exporter;
+    }();
+    return prototype;
+}
+
+// As swde-export does: identifiers and land-use values are computed before the object is exported.
+void ExportObject(CFileSWDE20& exporter, CSwdeObject& object) {
+    COrvError err;
+    std::string appCode(SwdeField(object.appCode));
+    if (const CSwgCodeConv* codeConv = exporter.FindCodeConv(appCode.c_str()))
+        err = SwdeApplyValueMethods(exporter, *codeConv, object);
+    if (err.GetCode() == 0)
+        err = exporter.Export(object);
+    // A rejected object is a result like any other, reported as the tool reports it; a write error is not.
+    if (err.GetCode() == 0)
+        return;
+    if (err.GetMessage().IsEmpty() || err.GetMessage() == SwdeMessage(kMsgExportWrite))
+        Fail("export", err);
+    std::string ident(SwdeField(object.ident));
+    exporter.PrintErrMsg(err, appCode.c_str(), ident.c_str(), false);
+}
+
+void ExportAll(CFileSWDE20& exporter, std::string& bytes) {
+    // fmemopen refuses an empty buffer; an empty stream has no lines anyway.
+    if (bytes.empty())
+        return;
+    std::FILE* stream = fmemopen(&bytes[0], bytes.size(), "rb");
+    if (!stream)
+        return;
+    CJsonLinesReader reader(stream, "fuzz");
+    CSwdeObject object;
+    for (;;) {
+        CJsonLinesReader::Status status = reader.Next(object);
+        if (status == CJsonLinesReader::Status::End || status == CJsonLinesReader::Status::ReadError)
+            break;
+        if (status == CJsonLinesReader::Status::Object)
+            ExportObject(exporter, object);
+    }
+    std::fclose(stream);
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CheckOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    CSwdeChecker checker(20);
+    if (!in || !SwdeCheckStream(in, checker))
+        Fail("the SWDE file cannot be read");
+    bool checksumRight = checker.HasChecksum() && checker.StatedChecksum() == checker.ComputedChecksum();
+    if (checker.IsValid() && checksumRight && checker.RecordCount() == static_cast<size_t>(exportedCount))
+        return;
+    std::fprintf(stderr, "%s\n%zu records, %d exported\n--- file:\n%s\n",
+                 SwdeCheckReport(checker, {"fuzz.swd", false}).c_str(), checker.RecordCount(), exportedCount,
+                 ReadWhole(path).c_str());
+    Fail("the SWDE file does not pass the checker");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const CFileSWDE20& prototype = Prototype();
+    const std::string& dir = WorkDir();
+    std::error_code ignored;
+    fs::remove(dir + "out.swd.log", ignored);
+    exportedCount = 0;
+    CFileSWDE20 exporter(prototype);
+    if (exporter.FileRepOpen().GetCode() != 0 || exporter.PrintRepHead().GetCode() != 0)
+        Fail("report");
+    COrvError err = exporter.FileExpOpen();
+    if (err.GetCode() != 0)
+        Fail("FileExpOpen", err);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    ExportAll(exporter, bytes);
+    err = exporter.FileExpClose(true);
+    if (err.GetCode() != 0)
+        Fail("FileExpClose", err);
+    CheckOutput(dir + "out.swd");
+    (void)exporter.FileRepClose();
+    return 0;
+}
