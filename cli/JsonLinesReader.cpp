@@ -64,6 +64,7 @@ private:
     }
 
     bool Text(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
+    bool LineField(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
     bool Bool(sj::value& value, const Where& where, std::string_view key, bool& out);
     bool Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo, int64_t hi,
                  int64_t& out);
@@ -97,6 +98,17 @@ bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view 
     if (!ToolTextToCp1250(utf8, width, cp1250, problem))
         return Fail(where.Name(key) + ": " + problem);
     SwdeCopyField(field, width, cp1250);
+    return true;
+}
+
+// Identifiers and references are fields of the record's lines: Text, and no field separator in them.
+bool ObjectBuilder::LineField(sj::value& value, const Where& where, std::string_view key, char* field,
+                              size_t width) {
+    if (!Text(value, where, key, field, width))
+        return false;
+    std::string problem;
+    if (!ToolCheckLineField(std::string_view(field, SwdeFieldLen(field, width)), problem))
+        return Fail(where.Name(key) + ": " + problem);
     return true;
 }
 
@@ -304,8 +316,10 @@ bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) 
         unsigned index = 0;
         if (!Member(field, key, seen, kNames, 4, where, index))
             return false;
-        // All four fields of a relation have the same width.
-        if (!Text(field.value(), where, key, fields[index], sizeof rel.name))
+        // All four fields of a relation have the same width; the three references are written in its line.
+        bool ok = index == 0 ? Text(field.value(), where, key, fields[index], sizeof rel.name)
+                             : LineField(field.value(), where, key, fields[index], sizeof rel.name);
+        if (!ok)
             return false;
     }
     return true;
@@ -318,9 +332,9 @@ bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned ind
     case 0:
         return Text(value, top, key, object.appCode, sizeof object.appCode);
     case 1:
-        return Text(value, top, key, object.ident, sizeof object.ident);
+        return LineField(value, top, key, object.ident, sizeof object.ident);
     case 2:
-        return Text(value, top, key, object.ident2, sizeof object.ident2);
+        return LineField(value, top, key, object.ident2, sizeof object.ident2);
     case 3:
         return Bool(value, top, key, object.headerFlag);
     case 4:

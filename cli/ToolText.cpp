@@ -63,6 +63,17 @@ bool Digits(std::string_view text, size_t pos, size_t count, int& value) {
 
 } // namespace
 
+bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
+    size_t at = cp1250.find_first_of(",;");
+    if (at == std::string_view::npos)
+        return true;
+    // One byte is one character in Windows-1250.
+    problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +
+              ", which would end its field of the record line; identifiers and references cannot hold ',' or "
+              "';'";
+    return false;
+}
+
 bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);

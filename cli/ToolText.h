@@ -13,6 +13,11 @@
 /// means no limit). On failure returns false and describes the problem in `problem`.
 bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem);
 
+/// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a
+/// reference: ',' and ';' end the fields of such a line, so a text holding either cannot be written.
+/// False with `problem` set.
+bool ToolCheckLineField(std::string_view cp1250, std::string& problem);
+
 /// Windows-1250 for texts that only inform (report lines built by the tool): characters Windows-1250
 /// cannot hold become '?', control characters other than tab and line feed become blanks.
 std::string ToolTextForReport(std::string_view utf8);
