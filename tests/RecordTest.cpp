@@ -243,9 +243,14 @@ TEST_F(RecordTest, HeaderCarriesBaseTypeObjectTypeIdentifiersAndState) {
     CSwdeObject parcel = Object("G5DZE", "141201_1.0001.123/4", "P.17");
     parcel.headerFlag = true;
     ExportOk(parcel);
-    ExportOk(Object("NOBASE", "N.1"));
-    EXPECT_EQ(Records(), "RD,,G5DZE,141201_1.0001.123/4,P.17,11;\nX;\n"
-                         ",,NOBASE,N.1,,12;\nX;\n");
+    // A record header without its base type could not be read: such objects are refused.
+    CSwdeObject noBase = Object("NOBASE", "N.1");
+    COrvError err = exporter().Export(noBase);
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().view()),
+              "Konwersji obiektu 'NOBASE' z pliku 'swde.ini' nie można zapisać w pliku SWDE: nieznany typ "
+              "bazowy rekordu! Obiekt został odrzucony.");
+    EXPECT_EQ(Records(), "RD,,G5DZE,141201_1.0001.123/4,P.17,11;\nX;\n");
 }
 
 TEST_F(RecordTest, PointLineUsesTheFirstVertexOnlyAndEmptyFieldsForMissingCoordinates) {

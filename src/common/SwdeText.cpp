@@ -212,3 +212,17 @@ int SwdeCollate(const char* a, const char* b, size_t maxChars) {
         sb.resize(maxChars);
     return std::strcoll(sa.c_str(), sb.c_str());
 }
+
+size_t SwdeFindControlChar(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool SwdeIsWritableCode(std::string_view code) {
+    return !code.empty() && code.find_first_of(" \t,;") == std::string_view::npos &&
+           SwdeFindControlChar(code) == std::string_view::npos;
+}

@@ -31,6 +31,13 @@ inline std::string_view SwdeView(const char* text) {
     return text ? std::string_view(text) : std::string_view();
 }
 
+/// Position of the first control character of `text` other than tab (a byte below 0x20, or 0x7F), or npos.
+/// SWDE files allow no other control characters, and a line end inside a value would split its line.
+SWDE20_API size_t SwdeFindControlChar(std::string_view text);
+/// True for a code that a line of an SWDE file can carry as a field: not empty, and free of blanks, tabs,
+/// ',' and ';' (which end fields) and of control characters.
+SWDE20_API bool SwdeIsWritableCode(std::string_view code);
+
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
 extern SWDE20_API const uint16_t kCp1250ToUnicode[128];
 /// Windows-1250 to ISO-8859-2: identity except the six letters whose codes differ.

@@ -130,6 +130,9 @@ COrvError CFileSWDE20::EndRecord() {
 }
 
 COrvError CFileSWDE20::FileExpOpen() {
+    COrvError unwritable = CheckSNTexts();
+    if (unwritable.GetCode() != 0)
+        return ORV_ERR(unwritable);
     // The temporary file is created exclusively, so a file or link planted under the next name is never
     // written through: the open moves on to the next number instead.
     for (int number = 0; number < 1000000; ++number) {

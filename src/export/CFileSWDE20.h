@@ -150,6 +150,9 @@ private:
 
     // Header sections.
     COrvError WriteSNSection(const CString& code, const CString& description);
+    /// Fails when an SN item could not be written: a name that would break its line, or a control
+    /// character in a name or value. FileExpOpen asks first, so such a run ends before any object.
+    COrvError CheckSNTexts() const;
     COrvError StoreSPInfo(COrvArray<CSwdeSPInfo>& collection);
     COrvError StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv);
     COrvError WriteSPSection();

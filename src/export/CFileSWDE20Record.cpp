@@ -93,6 +93,41 @@ bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
 
+// Points of lines and areas need both coordinates: "nan" or "inf" would make the point line unreadable,
+// and an empty field is no point. Such an object is refused before anything of it is written.
+COrvError CheckVertexCoordinates(const COrvArray<CSwdeVertex>& vertices) {
+    for (int i = 0; i < vertices.GetSize(); ++i) {
+        const COrvPoint3& pos = vertices[i].pos;
+        if (!std::isfinite(pos.x) || !std::isfinite(pos.y))
+            return COrvError(SwdeFormatMsg(kMsgBadCoordinates, {i + 1, pos.x, pos.y}), nullptr, kErrGeneral,
+                             false);
+    }
+    return COrvError();
+}
+
+// Why the records of a conversion cannot be written, as a text of the message table, or empty when they
+// can: codes that would break their lines, and types the SP section and the record header need.
+CString UnwritableReason(const CSwgCodeConv& codeConv) {
+    std::string_view appType = SwdeField(codeConv.appType);
+    if (!SwdeIsWritableCode(appType))
+        return SwdeFormatMsg(kMsgCaptionBadCode, {CString(appType)});
+    if (codeConv.baseType < kBaseRD || codeConv.baseType > kBaseRO)
+        return SwdeMessage(kMsgCaptionNoBaseType);
+    for (const CSwgAttrConv& attrConv : codeConv.attrs) {
+        if (!SwdeIsWritableCode(attrConv.name.view()))
+            return SwdeFormatMsg(kMsgCaptionBadCode, {attrConv.name});
+        if (attrConv.type < kAttrZN || attrConv.type > kAttrSL)
+            return SwdeFormatMsg(kMsgCaptionNoAttrType, {attrConv.name});
+    }
+    // Relations of other types are neither written nor declared.
+    for (const CSwgRelConv& relConv : codeConv.rels) {
+        if ((IsWrittenRelation(relConv.type) || relConv.type == kRelE) &&
+            !SwdeIsWritableCode(relConv.name.view()))
+            return SwdeFormatMsg(kMsgCaptionBadCode, {relConv.name});
+    }
+    return CString();
+}
+
 void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString& name, int type) {
     CSwdeSPInfo info;
     info.kind = kind;
@@ -116,6 +151,12 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
                                  kErrNoConversion, false));
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
+    CString unwritable = UnwritableReason(codeConv);
+    if (!unwritable.IsEmpty()) {
+        CString appType(SwdeField(codeConv.appType));
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
+                                 nullptr, kErrGeneral, false));
+    }
     COrvArray<CSwdeSPInfo> collection;
     BeginRecord();
     err = WriteRecord(object, codeConv, collection);
@@ -176,12 +217,16 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
         }
         break;
     case kBaseRL:
-        err = PrepareLineGeometry(object.vertices, prepared);
+        err = CheckVertexCoordinates(object.vertices);
+        if (err.GetCode() == 0)
+            err = PrepareLineGeometry(object.vertices, prepared);
         if (err.GetCode() == 0)
             err = WriteLineGeometry(prepared);
         break;
     case kBaseRO:
-        err = PrepareAreaGeometry(object.vertices, prepared);
+        err = CheckVertexCoordinates(object.vertices);
+        if (err.GetCode() == 0)
+            err = PrepareAreaGeometry(object.vertices, prepared);
         if (err.GetCode() == 0)
             err = WriteAreaGeometry(prepared);
         break;
@@ -201,6 +246,14 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
         }
         CString value;
         COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
+        // The value runs to the end of its line: a line end in it would split the record, and SWDE files
+        // hold no other control characters.
+        size_t control = SwdeFindControlChar(value.view());
+        if (err.GetCode() == 0 && control != std::string_view::npos) {
+            int code = static_cast<unsigned char>(value.view()[control]);
+            err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
+                            kErrGeneral, false);
+        }
         if (err.GetCode() == 0)
             err = OutPrintfCRC(outFile, false, "  D, %s, D,%s\n", attrConv.name.c_str(), value.c_str());
         if (err.GetCode() != 0)

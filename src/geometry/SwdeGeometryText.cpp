@@ -1,6 +1,7 @@
 // Point and arc line texts of the geometry writers.
 #include "geometry/SwdeGeometryText.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -12,13 +13,14 @@ size_t Put(char* buf, size_t at, const char* text) {
 } // namespace
 
 size_t SwdeFormatPointLine(const CSwdeOutVertex& vertex, char* buf) {
-    // x and y are written as they are, the null value included; only z may stay empty.
+    // x and y are written as they are, the null value included (the record writer refuses points whose x
+    // or y is not finite); only z may stay empty, as it does when it is not finite either.
     size_t n = Put(buf, 0, "  P, G,");
     n += SwdeFormatG15(vertex.pos.x, buf + n);
     n = Put(buf, n, ",");
     n += SwdeFormatG15(vertex.pos.y, buf + n);
     n = Put(buf, n, ",");
-    if (!SwdeIsNoValue(vertex.pos.z))
+    if (std::isfinite(vertex.pos.z) && !SwdeIsNoValue(vertex.pos.z))
         n += SwdeFormatG15(vertex.pos.z, buf + n);
     return Put(buf, n, ";\n");
 }

@@ -54,6 +54,16 @@ const MessageEntry kMessages[] = {
     {3034, "W pliku %s dla słownika %d nie zdefiniowano wartości odpowiadającej\n"
            "wartości '%s' z bazy ORVENTA! Kod obiektu: %s"},
     {3035, "Tworzenie identyfikatora punktu granicznego - niepoprawny prefiks: '%s'!"},
+    {3036, "Współrzędne punktu %1!d! nie są liczbami skończonymi: X=%2, Y=%3! Obiekt został odrzucony."},
+    {3037,
+     "Konwersji obiektu '%1' z pliku '%2' nie można zapisać w pliku SWDE: %3! Obiekt został odrzucony."},
+    {3038, "niedozwolony kod '%1'"},
+    {3039, "nieznany typ bazowy rekordu"},
+    {3040, "nieznany typ atrybutu '%1'"},
+    {3041,
+     "Wartość atrybutu '%s' zawiera znak sterujący o kodzie %d! Kod obiektu '%s'. Obiekt został odrzucony."},
+    {3042, "Pozycji '%1' sekcji SN nie można zapisać w pliku SWDE: %2!"},
+    {3043, "znak sterujący o kodzie %1!d!"},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };

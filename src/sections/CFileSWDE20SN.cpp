@@ -2,6 +2,7 @@
 // then the fixed items, most of which an item of the same name replaces, then the date and time.
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
+#include "report/SwdeMessages.h"
 
 #include <string_view>
 
@@ -35,7 +36,51 @@ bool HasItem(const COrvArray<CSwdeItemVal>& conf, const char* name) {
     return false;
 }
 
+// Why the item cannot be written, or empty. Items without a name are never written.
+CString UnwritableItem(std::string_view name, std::string_view value) {
+    if (name.empty())
+        return CString();
+    if (!SwdeIsWritableCode(name))
+        return SwdeFormatMsg(kMsgCaptionBadCode, {CString(name)});
+    size_t control = SwdeFindControlChar(value);
+    if (control != std::string_view::npos)
+        return SwdeFormatMsg(kMsgCaptionControlChar,
+                             {static_cast<int>(static_cast<unsigned char>(value[control]))});
+    return CString();
+}
+
 } // namespace
+
+COrvError CFileSWDE20::CheckSNTexts() const {
+    CString reason;
+    std::string_view failed;
+    auto check = [&](std::string_view name, std::string_view value) {
+        if (reason.IsEmpty()) {
+            reason = UnwritableItem(name, value);
+            failed = name;
+        }
+    };
+    for (const CSwdeItemVal& item : snConf)
+        check(item.name.view(), item.value.view());
+    for (const CSwdeSNItemVal& item : snItems)
+        check(SwdeField(item.name), SwdeField(item.value));
+    check("TR", snTR.view());
+    check("TO", snTO.view());
+    check("ZN", snZN.view());
+    check("ZR", snZR.view());
+    // Only the coordinate system the run names is written.
+    for (const CCoorSyst& system : coordSyst) {
+        if (system.name.CompareNoCase(coordSysName) == 0) {
+            check("UX", system.code.view());
+            check("OS", system.description.view());
+            break;
+        }
+    }
+    if (reason.IsEmpty())
+        return COrvError();
+    return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableSnItem, {CString(failed), reason}), nullptr,
+                             kErrGeneral, false));
+}
 
 COrvError CFileSWDE20::WriteSNSection(const CString& code, const CString& description) {
     COrvError err = OutPrintfCRC(outFile, "\nSN;\n", true);
