@@ -27,6 +27,35 @@ struct Where {
     }
 };
 
+/// True for the spelling of a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view s) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    size_t whole = digits();
+    if (whole == 0 || (whole > 1 && s[i - whole] == '0'))
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
 /// Distinct members of one JSON object, for the test against repeated members.
 class MemberSet {
 public:
@@ -158,9 +187,14 @@ bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::stri
     }
     if (type != sj::json_type::number)
         return Fail(where.Name(key) + ": expected a number or null");
-    if (value.get_double().get(out))
+    if (!value.get_double().get(out))
+        return true;
+    // The parser refuses a number too large for a double and a spelling JSON does not allow alike.
+    std::string_view token = value.raw_json_token();
+    token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+    if (IsJsonNumber(token))
         return Fail(where.Name(key) + ": number out of range");
-    return true;
+    return Fail(where.Name(key) + ": '" + ToolTextShown(token) + "' is not a JSON number");
 }
 
 bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out) {

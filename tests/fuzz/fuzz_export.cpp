@@ -1,8 +1,8 @@
 // Fuzz target: a whole export. Arbitrary bytes are read as JSON Lines by swde-export's reader; every
 // object it accepts gets its computed values and is exported under the fixed configuration of
-// export/swde.ini, as the tool does it; then the SWDE file is assembled. Whatever the objects hold, the
-// export must succeed and its file must pass the independent checker: valid, with the right checksum,
-// one record for every object exported.
+// tests/data/robust/swde.ini, as the tool does it; then the SWDE file is assembled. Whatever the objects
+// hold, the export must succeed and its file must pass the independent checker: valid, with the right
+// checksum, one record for every object exported.
 #include "JsonLinesReader.h"
 #include "SwdeChecker.h"
 #include "common/SwdeText.h"
