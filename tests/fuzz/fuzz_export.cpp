@@ -1,8 +1,10 @@
 // Fuzz target: a whole export. Arbitrary bytes are read as JSON Lines by swde-export's reader; every
 // object it accepts gets its computed values and is exported under the fixed configuration of
-// tests/data/robust/swde.ini, as the tool does it; then the SWDE file is assembled. Whatever the objects
-// hold, the export must succeed and its file must pass the independent checker: valid, with the right
-// checksum, one record for every object exported.
+// tests/data/robust/swde.ini, as the tool does it; then the SWDE file is assembled. An input whose first
+// byte is 0 is decoded into objects directly instead (FuzzObjects.h), reaching values no JSON line
+// carries. Whatever the objects hold, the export must succeed and its file must pass the independent
+// checker: valid, with the right checksum, one record for every object exported.
+#include "FuzzObjects.h"
 #include "JsonLinesReader.h"
 #include "SwdeChecker.h"
 #include "common/SwdeText.h"
@@ -114,6 +116,16 @@ void ExportAll(CFileSWDE20& exporter, std::string& bytes) {
     std::fclose(stream);
 }
 
+void ExportDecoded(CFileSWDE20& exporter, const uint8_t* data, size_t size) {
+    static const CFuzzNames names(Prototype());
+    CFuzzBytes in(data, size);
+    CSwdeObject object;
+    while (!in.AtEnd()) {
+        FuzzDecodeObject(in, names, object);
+        ExportObject(exporter, object);
+    }
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -147,8 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     COrvError err = exporter.FileExpOpen();
     if (err.GetCode() != 0)
         Fail("FileExpOpen", err);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    ExportAll(exporter, bytes);
+    if (size > 0 && data[0] == 0) {
+        ExportDecoded(exporter, data + 1, size - 1);
+    } else {
+        std::string bytes(reinterpret_cast<const char*>(data), size);
+        ExportAll(exporter, bytes);
+    }
     err = exporter.FileExpClose(true);
     if (err.GetCode() != 0)
         Fail("FileExpClose", err);
