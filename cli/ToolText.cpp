@@ -3,6 +3,7 @@
 
 #include "common/SwdeText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,6 +20,18 @@ size_t CharPosition(std::string_view utf8, size_t offset) {
             ++position;
     }
     return position;
+}
+
+// Byte offset of the character at 0-based position `index`.
+size_t ByteOfChar(std::string_view utf8, size_t index) {
+    size_t seen = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen++ == index)
+            return i;
+    }
+    return utf8.size();
 }
 
 // The UTF-8 character at `offset` as shown in a message: the character itself and its code point.
@@ -87,6 +100,15 @@ bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std
         problem = "character " + DescribeChar(utf8, bad) + " at position " +
                   std::to_string(CharPosition(utf8, bad)) + " cannot be written in Windows-1250";
         return false;
+    }
+    // One Windows-1250 byte per character: the position of a byte is that of its character.
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!SwdeIsoKeeps(out[i])) {
+            size_t offset = std::min(ByteOfChar(utf8, i), utf8.size() - 1);
+            problem = "character " + DescribeChar(utf8, offset) + " at position " + std::to_string(i + 1) +
+                      " cannot be written in an SWDE file, which is ISO-8859-2";
+            return false;
+        }
     }
     if (width > 0 && out.size() > width - 1) {
         problem = "text of " + std::to_string(out.size()) +

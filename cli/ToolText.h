@@ -1,6 +1,7 @@
 // Text rules of the swde-export tool: texts arrive in UTF-8 (input lines, command line) and enter the
 // library as Windows-1250 bytes in fixed-width fields, so each one is checked for control characters,
-// for characters Windows-1250 cannot hold and for its field's width; nothing is cut silently.
+// for characters Windows-1250 or the SWDE file (ISO-8859-2) cannot hold and for its field's width;
+// nothing is cut silently.
 #pragma once
 
 #include "common/COrvTypes.h"
@@ -10,7 +11,9 @@
 #include <string_view>
 
 /// Converts UTF-8 `utf8` to Windows-1250 for a field of `width` bytes (at most width - 1 characters; 0
-/// means no limit). On failure returns false and describes the problem in `problem`.
+/// means no limit). Characters that the SWDE file would not show as themselves (typographic quotes and
+/// dashes, the euro sign, š ť ž ľ: see SwdeIsoKeeps) are refused like those Windows-1250 lacks. On
+/// failure returns false and describes the problem in `problem`.
 bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem);
 
 /// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a

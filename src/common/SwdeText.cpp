@@ -2,6 +2,7 @@
 // UTF-8 conversions of the tools, case folding and collation.
 #include "common/SwdeText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -222,7 +223,16 @@ size_t SwdeFindControlChar(std::string_view text) {
     return std::string_view::npos;
 }
 
+bool SwdeIsoKeeps(char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80)
+        return true;
+    uint16_t written = kCp1250ToUnicode[c - 0x80];
+    return written != 0 && kIso88592High[kIsoTable[c] - 0x80] == written;
+}
+
 bool SwdeIsWritableCode(std::string_view code) {
     return !code.empty() && code.find_first_of(" \t,;") == std::string_view::npos &&
-           SwdeFindControlChar(code) == std::string_view::npos;
+           SwdeFindControlChar(code) == std::string_view::npos &&
+           std::all_of(code.begin(), code.end(), SwdeIsoKeeps);
 }

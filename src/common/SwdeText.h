@@ -34,8 +34,13 @@ inline std::string_view SwdeView(const char* text) {
 /// Position of the first control character of `text` other than tab (a byte below 0x20, or 0x7F), or npos.
 /// SWDE files allow no other control characters, and a line end inside a value would split its line.
 SWDE20_API size_t SwdeFindControlChar(std::string_view text);
-/// True for a code that a line of an SWDE file can carry as a field: not empty, and free of blanks, tabs,
-/// ',' and ';' (which end fields) and of control characters.
+/// True when an SWDE file, read as ISO-8859-2, shows the Windows-1250 character `c` as itself once the
+/// output channel has converted it: ASCII, the Polish letters and every byte from 0xC0 do; 41 bytes
+/// (the euro sign, typographic quotes and dashes, the letters š ť ž ľ of both cases, some signs) do not.
+SWDE20_API bool SwdeIsoKeeps(char c);
+/// True for a code that a line of an SWDE file can carry as a field: not empty, free of blanks, tabs,
+/// ',' and ';' (which end fields) and of control characters, and made of characters SwdeIsoKeeps, so its
+/// upper-case declaration in SP and ST matches its use in the records.
 SWDE20_API bool SwdeIsWritableCode(std::string_view code);
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).

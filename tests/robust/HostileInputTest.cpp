@@ -178,6 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
             "comma_in_global_reference",
             R"({"appCode": "G5PZG", "rels": [{"name": "G5RKRG", "globalId1": "PL.1", "globalId2": "K,2"}]})",
             "rels[0].globalId2: text holds ',' at character 2", ""},
+        JsonCase{
+            "dash_the_file_would_not_show",
+            kAdr + R"(, "attrs": [{"name": "G5ULC", "text": "Nowa – Stara"}]})",
+            "attrs[0].text: character '–' (U+2013) at position 6 cannot be written in an SWDE file, which "
+            "is ISO-8859-2",
+            ""},
+        JsonCase{"letter_the_file_would_show_as_another",
+                 kAdr + R"(, "attrs": [{"name": "G5ULC", "text": "Ľudovíta Štúra"}]})",
+                 "attrs[0].text: character 'Ľ' (U+013D) at position 1 cannot be written in an SWDE file", ""},
+        JsonCase{"polish_letters_in_both_cases",
+                 kAdr + R"(, "attrs": [{"name": "G5MSC", "text": "ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż"}]})", nullptr,
+                 Iso("  D, G5MSC, D,ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż\n")},
         JsonCase{"separators_in_a_point_identifier", kPoint + R"(1, "y": 2, "pointId": "P;1,2"}]})", nullptr,
                  "  P, G, 1,2,;"}),
     CaseName<JsonCase>);
@@ -492,6 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "niedozwolony kod 'G5R;S'"},
         IniCase{"object_without_base_type", kBase + "[OBJECT]\nC=XYZ,Inny,G5XYZ\n", Outcome::Refused,
                 "nieznany typ bazowy rekordu"},
+        // An upper-case ľ is a ź to an ISO-8859-2 reader: the declaration in SP would not match the records.
+        IniCase{"attribute_code_with_a_letter_the_file_would_change", kBase + kXyzObject + "A=G5Aľ,ZN\n",
+                Outcome::Refused, "niedozwolony kod 'G5Aľ'"},
         IniCase{"relation_without_type_is_never_written", kBase + kXyzObject + "R=G5R;S\n", Outcome::Exported,
                 "RD,,G5XYZ,XYZ.1,,12;\nX;"}),
     CaseName<IniCase>);
@@ -537,6 +552,21 @@ TEST(HostileIdentificationFile, ANumberWithAControlCharacterEndsTheRunBeforeAnyO
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().view()),
               "Pozycji 'ZR' sekcji SN nie można zapisać w pliku SWDE: znak sterujący o kodzie 27!");
+}
+
+// The bytes whose character an ISO-8859-2 reader sees as another one, or as a control character.
+TEST(HostileText, FortyOneWindows1250BytesDoNotSurviveTheConversionToIso88592) {
+    std::string lost;
+    for (int c = 0x80; c < 0x100; ++c) {
+        if (!SwdeIsoKeeps(static_cast<char>(c)))
+            lost += static_cast<char>(c);
+    }
+    EXPECT_EQ(lost.size(), 41u);
+    for (const char* kept : {"ĄĆĘŁŃÓŚŹŻąćęłńóśźż", "ÁÄÉËÍÔÖÚÜÝßáäéëíôöúüý"})
+        for (char c : Cp1250(kept))
+            EXPECT_TRUE(SwdeIsoKeeps(c)) << SwdeCp1250ToUtf8(std::string(1, c));
+    for (char c : Cp1250("€„”–—…šťžľŠŤŽĽ©«»±µ¶·"))
+        EXPECT_FALSE(SwdeIsoKeeps(c)) << SwdeCp1250ToUtf8(std::string(1, c));
 }
 
 // ---------------------------------------------------------------------------------------------------
