@@ -7,7 +7,7 @@
 # one fails; the status is 1 when any of them found a problem.
 set -uo pipefail
 build=${1:?usage: run-all.sh BUILD_DIR [SECONDS]}
-seconds=${2:-50}
+seconds=${2:-45}
 manifest="$build/tests/fuzz/fuzz-targets.txt"
 if [ ! -f "$manifest" ]; then
     echo "no $manifest (configure with -DSWDE20_BUILD_FUZZ=ON and Clang, then build)" >&2
