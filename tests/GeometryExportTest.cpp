@@ -1,5 +1,4 @@
-// Line and area geometry through Export: whole records in the temporary object file. The tests skip
-// themselves while Export is only a placeholder.
+// Line and area geometry through Export: whole records in the temporary object file.
 #include "TestSupport.h"
 
 #include "report/SwdeMessages.h"
@@ -48,11 +47,6 @@ protected:
     void TearDown() override { (void)E().FileExpClose(false); }
     CFileSWDE20& E() { return *fx.exporter; }
 
-    // Exports one object; false while Export is only a placeholder.
-    bool ExportOrSkip(CSwdeObject& object, COrvError& err) {
-        err = E().Export(object);
-        return std::string(err.GetMessage().c_str()) != "record writer not built yet";
-    }
     std::string Written() {
         EXPECT_EQ(E().FileExpClose(false).GetCode(), 0);
         return swdetest::ReadFile(E().GetTempPath().c_str());
@@ -74,11 +68,9 @@ TEST_F(GeometryExportTest, LineAndAreaRecords) {
     AddVertex(area, "5", 10, 0);
     AddVertex(area, "1", 0, 0);
 
-    COrvError err;
-    if (!ExportOrSkip(line, err))
-        GTEST_SKIP() << "record writer not built yet";
+    COrvError err = E().Export(line);
     ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
-    ASSERT_TRUE(ExportOrSkip(area, err));
+    err = E().Export(area);
     ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
     const std::string expected = "RL,,G5LIN,L.1,,12;\n"
                                  "  GL;\n"
@@ -111,15 +103,12 @@ TEST_F(GeometryExportTest, ArcOnTheLastVertexRejectsTheAreaWithoutGeometry) {
     AddVertex(area, "2", 0, 10);
     AddVertex(area, "3", 10, 10, kVertexArcStart);
 
-    COrvError err;
-    if (!ExportOrSkip(area, err))
-        GTEST_SKIP() << "record writer not built yet";
+    COrvError err = E().Export(area);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_STREQ(err.GetMessage().c_str(), SwdeFormatMsg(kMsgLastPointArc, {3, 10.0, 10.0}).c_str());
     EXPECT_EQ(fx.exportedCount, 0);
-    const std::string actual = Written();
-    // The record is dropped, or left as its header without "X;"; either way no geometry was written.
-    EXPECT_TRUE(actual.empty() || actual == "RO,,G5DZE,D.2,,12;\n") << actual;
+    // The failed record is dropped whole, its header with it.
+    EXPECT_EQ(Written(), "");
 }
 
 } // namespace

@@ -26,13 +26,6 @@ template <> struct CFileSWDE20Peer<RecordTag> {
     static COrvArray<CSwdeSPInfo>& SpInfo(CFileSWDE20& e) { return e.spInfo; }
     static COrvArray<CSwdeSTInfo>& StInfo(CFileSWDE20& e) { return e.stInfo; }
     static FILE* OutFile(CFileSWDE20& e) { return e.outFile; }
-    static COrvError StoreSPInfo(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
-    static COrvError PrepareLine(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareLineGeometry(v, p);
-    }
-    static COrvError PrepareArea(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareAreaGeometry(v, p);
-    }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;
 
@@ -185,20 +178,6 @@ protected:
     std::string Report() {
         EXPECT_EQ(exporter().FileRepClose().GetCode(), 0);
         return SwdeCp1250ToUtf8(ReadFile(fx.ReportPath()));
-    }
-
-    // True when the SP collector keeps what it is given; while it is still a placeholder the hand-over of
-    // a record's collection cannot be observed.
-    static bool CollectorsBuilt() {
-        ExporterFixture probe;
-        COrvArray<CSwdeSPInfo> one;
-        CSwdeSPInfo info;
-        info.kind = kSPAttribute;
-        info.name = "PROBE";
-        info.type = kAttrZN;
-        one.Add(info);
-        (void)Peer::StoreSPInfo(*probe.exporter, one);
-        return Peer::SpInfo(*probe.exporter).GetSize() == 1;
     }
 };
 
@@ -634,7 +613,7 @@ TEST_F(RecordTest, AnObjectWithoutConversionIsRejectedAndTheNextOneIsWritten) {
 struct FailureCase {
     const char* what;
     int code;
-    const char* message; // empty: not checked
+    const char* message;
     CSwdeObject object;
 };
 
@@ -647,8 +626,8 @@ std::vector<FailureCase> FailureCases() {
     noDict.attrs.Add(TextAttr("G5IDD", "1"));
     noDict.attrs.Add(TextAttr("G5OFU", "R"));
     noDict.rels.Add(Rel("G5RKRG", "K.1", "", ""));
-    // An arc cannot begin at the last vertex of an area; until the area geometry is built its placeholder
-    // fails on every area, which exercises the same path.
+    // An arc cannot begin at the last vertex of an area, which the geometry finds only after the header
+    // has been written to the record.
     CSwdeObject badArea = Object("OBR", "O.2");
     badArea.vertices.Add(Vertex(0, 0, kSwdeNoValue, kVertexOuterContour, "1"));
     badArea.vertices.Add(Vertex(0, 10, kSwdeNoValue, 0, "2"));
@@ -656,7 +635,7 @@ std::vector<FailureCase> FailureCases() {
     return {
         {"dictionary missing", 1023,
          "Brak definicji słownika dla atrybutu!\nKod obiektu: DZE, atrybut : G5OFU", noDict},
-        {"area geometry fails", 1, "", badArea},
+        {"area geometry fails", 1, "Ostatni punkt (3) nie może być początkiem łuku! X=10f, Y=10f", badArea},
     };
 }
 
@@ -682,9 +661,7 @@ TEST_P(FailedRecordTest, LeavesNoTraceInTheOutputAndTheCounter) {
     CSwdeObject failing = GetParam().object;
     COrvError err = exporter().Export(failing);
     EXPECT_EQ(err.GetCode(), GetParam().code);
-    if (*GetParam().message) {
-        EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), GetParam().message);
-    }
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), GetParam().message);
     EXPECT_EQ(fx.exportedCount, 1);
     ExportOk(Good("P.3"));
     EXPECT_EQ(fx.exportedCount, 2);
@@ -706,9 +683,6 @@ TEST_P(FailedRecordTest, TheAssembledFileIsCompleteWhenTheLastRecordFailed) {
 }
 
 TEST_P(FailedRecordTest, CollectsNothing) {
-    if (!CollectorsBuilt())
-        GTEST_SKIP() << "temporary limit: the SP and ST collectors are still placeholders, so what a "
-                        "failed record hands over cannot be observed yet";
     Configure();
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
@@ -743,9 +717,6 @@ TEST_F(RecordTest, AWriteErrorOfARecordClosesTheOutputAndCountsNothing) {
 // What a record hands to the collectors
 
 TEST_F(RecordTest, ACompleteRecordHandsItsAttributesRelationsAndTypeERelationsToTheCollectors) {
-    if (!CollectorsBuilt())
-        GTEST_SKIP() << "temporary limit: the SP and ST collectors are still placeholders, so the record's "
-                        "hand-over cannot be observed yet";
     Conv("dze", kBaseRD,
          {AttrConv("G5IDD", kAttrZN), AttrConv("G5PEW", kAttrFL), AttrConv("G5MISS", kAttrNO)},
          {RelConv("wg1", kRelR), RelConv("rel2", kRelE), RelConv("wg3", kRelS)});
@@ -793,15 +764,6 @@ TEST_F(RecordTest, LineRecordCarriesItsGeometryBetweenHeaderAndAttributes) {
     object.vertices.Add(Vertex(5712350, 6543215));
     object.vertices.Add(Vertex(5712360.125, 6543220));
     object.attrs.Add(TextAttr("G5NAZ", "row"));
-    COrvArray<CSwdeOutVertex> prepared;
-    if (Peer::PrepareLine(exporter(), object.vertices, prepared).GetCode() != 0) {
-        // The geometry's placeholder fails: the record must then leave nothing behind.
-        EXPECT_NE(exporter().Export(object).GetCode(), 0);
-        EXPECT_EQ(Records(), "");
-        EXPECT_EQ(fx.exportedCount, 0);
-        GTEST_SKIP()
-            << "temporary limit: line geometry is still a placeholder; only its failure path is checked";
-    }
     ExportOk(object);
     EXPECT_EQ(Records(), "RL,,LIN,L.1,,12;\n"
                          "  GL;\n"
@@ -823,15 +785,6 @@ TEST_F(RecordTest, AreaRecordCarriesItsContoursBetweenHeaderAndAttributes) {
     object.vertices.Add(Vertex(10, 0, kSwdeNoValue, 0, "5"));
     object.vertices.Add(Vertex(0, 0, kSwdeNoValue, 0, "1"));
     object.attrs.Add(TextAttr("G5NRO", "0001"));
-    COrvArray<CSwdeOutVertex> prepared;
-    CSwdeObject probe(object);
-    if (Peer::PrepareArea(exporter(), probe.vertices, prepared).GetCode() != 0) {
-        EXPECT_NE(exporter().Export(object).GetCode(), 0);
-        EXPECT_EQ(Records(), "");
-        EXPECT_EQ(fx.exportedCount, 0);
-        GTEST_SKIP()
-            << "temporary limit: area geometry is still a placeholder; only its failure path is checked";
-    }
     ExportOk(object);
     EXPECT_EQ(Records(), "RO,,OBR,O.1,,12;\n"
                          "  GL;\n  K,+;\n"
