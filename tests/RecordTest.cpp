@@ -1,5 +1,6 @@
 // The object record writer: record header, point geometry, attribute values, relations, the warnings of
 // the report, and what a rejected or failed record leaves behind.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeNumFormat.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -31,43 +31,6 @@ using Peer = CFileSWDE20Peer<RecordTag>;
 
 namespace {
 
-std::string Cp1250(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out)) << utf8;
-    return out;
-}
-
-CSwgAttrConv AttrConv(const char* name, int type, int method = 0) {
-    CSwgAttrConv conv;
-    conv.name = name;
-    conv.type = type;
-    conv.method = method;
-    return conv;
-}
-
-CSwgRelConv RelConv(const char* name, int type) {
-    CSwgRelConv conv;
-    conv.name = name;
-    conv.type = type;
-    return conv;
-}
-
-CSwdeAttr TextAttr(const char* name, const std::string& text) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueText;
-    SwdeCopyField(attr.text, text);
-    return attr;
-}
-
-CSwdeAttr NumberAttr(const char* name, double number) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueNumber;
-    attr.number = number;
-    return attr;
-}
-
 CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int minute, int second) {
     CSwdeAttr attr;
     SwdeCopyField(attr.name, name);
@@ -79,33 +42,6 @@ CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int
     attr.date.minute = static_cast<int16_t>(minute);
     attr.date.second = static_cast<int16_t>(second);
     return attr;
-}
-
-CSwdeRel Rel(const char* name, const char* localId, const char* globalId1, const char* globalId2) {
-    CSwdeRel rel;
-    SwdeCopyField(rel.name, name);
-    SwdeCopyField(rel.localId, localId);
-    SwdeCopyField(rel.globalId1, globalId1);
-    SwdeCopyField(rel.globalId2, globalId2);
-    return rel;
-}
-
-CSwdeVertex Vertex(double x, double y, double z = kSwdeNoValue, int16_t flags = 0, const char* id = "") {
-    CSwdeVertex v;
-    v.pos.x = x;
-    v.pos.y = y;
-    v.pos.z = z;
-    v.flags = flags;
-    SwdeCopyField(v.pointId, id);
-    return v;
-}
-
-CSwdeObject Object(const char* appCode, const char* ident, const char* ident2 = "") {
-    CSwdeObject object;
-    SwdeCopyField(object.appCode, appCode);
-    SwdeCopyField(object.ident, ident);
-    SwdeCopyField(object.ident2, ident2);
-    return object;
 }
 
 // Test names from the cases' descriptions.
@@ -140,11 +76,7 @@ protected:
         for (CSwgRelConv& r : rels)
             conv.rels.Add(r);
         exporter().objects.Add(conv);
-        std::vector<CSwgCodeConv>& table = exporter().objects.Vector();
-        std::stable_sort(table.begin(), table.end(), [](const CSwgCodeConv& a, const CSwgCodeConv& b) {
-            int order = SwdeCollate(a.appType, b.appType, 33);
-            return order != 0 ? order < 0 : SwdeCollate(a.hostCode, b.hostCode, 9) < 0;
-        });
+        SortConversions(exporter().objects);
         for (CSwgCodeConv& c : exporter().objects) {
             if (std::strcmp(c.appType, appType) == 0 && std::strcmp(c.hostCode, hostCode) == 0)
                 return c;
@@ -231,13 +163,13 @@ TEST_F(RecordTest, PointLineUsesTheFirstVertexOnlyAndEmptyFieldsForMissingCoordi
     Conv("PKT", kBaseRP);
     Conv("OPIS", kBaseRD);
     CSwdeObject withZ = Object("PKT", "A");
-    withZ.vertices.Add(Vertex(5712345.5, 6543210.25, 101.5));
-    withZ.vertices.Add(Vertex(1, 2, 3));
+    withZ.vertices.Add(Vertex(5712345.5, 6543210.25, 0, "", 101.5));
+    withZ.vertices.Add(Vertex(1, 2, 0, "", 3));
     CSwdeObject unset = Object("PKT", "B");
     unset.vertices.Add(CSwdeVertex());
     CSwdeObject noVertex = Object("PKT", "C");
     CSwdeObject notFinite = Object("PKT", "D");
-    notFinite.vertices.Add(Vertex(std::nan(""), -std::numeric_limits<double>::infinity(), -0.0));
+    notFinite.vertices.Add(Vertex(std::nan(""), -std::numeric_limits<double>::infinity(), 0, "", -0.0));
     CSwdeObject descriptive = Object("OPIS", "E");
     descriptive.vertices.Add(Vertex(1, 2));
     for (const CSwdeObject& object : {withZ, unset, noVertex, notFinite, descriptive})
@@ -332,7 +264,7 @@ TEST_F(RecordTest, ALineLongerThanTheLineBufferIsWrittenWhole) {
 TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
     Conv("PKT", kBaseRP, {AttrConv("G5NRO", kAttrZN)}, {RelConv("G5RKRG", kRelR)});
     CSwdeObject original = Object("PKT", "PL.1", "P.1");
-    original.vertices.Add(Vertex(1.5, 2.5, 3.5));
+    original.vertices.Add(Vertex(1.5, 2.5, 0, "", 3.5));
     original.attrs.Add(TextAttr("G5NRO", "7"));
     original.rels.Add(Rel("G5RKRG", "K.1", "", ""));
     CSwdeObject copied(original);
@@ -629,9 +561,9 @@ std::vector<FailureCase> FailureCases() {
     // An arc cannot begin at the last vertex of an area, which the geometry finds only after the header
     // has been written to the record.
     CSwdeObject badArea = Object("OBR", "O.2");
-    badArea.vertices.Add(Vertex(0, 0, kSwdeNoValue, kVertexOuterContour, "1"));
-    badArea.vertices.Add(Vertex(0, 10, kSwdeNoValue, 0, "2"));
-    badArea.vertices.Add(Vertex(10, 10, kSwdeNoValue, kVertexArcStart, "3"));
+    badArea.vertices.Add(Vertex(0, 0, kVertexOuterContour, "1"));
+    badArea.vertices.Add(Vertex(0, 10, 0, "2"));
+    badArea.vertices.Add(Vertex(10, 10, kVertexArcStart, "3"));
     return {
         {"dictionary missing", 1023,
          "Brak definicji słownika dla atrybutu!\nKod obiektu: DZE, atrybut : G5OFU", noDict},
@@ -778,12 +710,12 @@ TEST_F(RecordTest, LineRecordCarriesItsGeometryBetweenHeaderAndAttributes) {
 TEST_F(RecordTest, AreaRecordCarriesItsContoursBetweenHeaderAndAttributes) {
     Conv("OBR", kBaseRO, {AttrConv("G5NRO", kAttrZN)});
     CSwdeObject object = Object("OBR", "O.1");
-    object.vertices.Add(Vertex(0, 0, kSwdeNoValue, kVertexOuterContour, "1"));
-    object.vertices.Add(Vertex(0, 10, kSwdeNoValue, kVertexArcStart, "2"));
-    object.vertices.Add(Vertex(5, 15, kSwdeNoValue, 0, "3"));
-    object.vertices.Add(Vertex(10, 10, kSwdeNoValue, 0, "4"));
-    object.vertices.Add(Vertex(10, 0, kSwdeNoValue, 0, "5"));
-    object.vertices.Add(Vertex(0, 0, kSwdeNoValue, 0, "1"));
+    object.vertices.Add(Vertex(0, 0, kVertexOuterContour, "1"));
+    object.vertices.Add(Vertex(0, 10, kVertexArcStart, "2"));
+    object.vertices.Add(Vertex(5, 15, 0, "3"));
+    object.vertices.Add(Vertex(10, 10, 0, "4"));
+    object.vertices.Add(Vertex(10, 0, 0, "5"));
+    object.vertices.Add(Vertex(0, 0, 0, "1"));
     object.attrs.Add(TextAttr("G5NRO", "0001"));
     ExportOk(object);
     EXPECT_EQ(Records(), "RO,,OBR,O.1,,12;\n"
