@@ -65,17 +65,9 @@ protected:
     }
 
     // Adds a conversion and keeps `objects` sorted, as the configuration reader leaves it.
-    CSwgCodeConv& Conv(const char* appType, int baseType, std::vector<CSwgAttrConv> attrs = {},
-                       std::vector<CSwgRelConv> rels = {}, const char* hostCode = "") {
-        CSwgCodeConv conv;
-        SwdeCopyField(conv.appType, appType);
-        SwdeCopyField(conv.hostCode, hostCode);
-        conv.baseType = baseType;
-        for (CSwgAttrConv& a : attrs)
-            conv.attrs.Add(a);
-        for (CSwgRelConv& r : rels)
-            conv.rels.Add(r);
-        exporter().objects.Add(conv);
+    CSwgCodeConv& Conv(const char* appType, int baseType, const std::vector<CSwgAttrConv>& attrs = {},
+                       const std::vector<CSwgRelConv>& rels = {}, const char* hostCode = "") {
+        exporter().objects.Add(CodeConv(appType, baseType, attrs, rels, hostCode));
         SortConversions(exporter().objects);
         for (CSwgCodeConv& c : exporter().objects) {
             if (std::strcmp(c.appType, appType) == 0 && std::strcmp(c.hostCode, hostCode) == 0)

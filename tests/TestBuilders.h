@@ -40,6 +40,19 @@ inline CSwgRelConv RelConv(const std::string& name, int type) {
     return conv;
 }
 
+inline CSwgCodeConv CodeConv(const char* appType, int baseType, const std::vector<CSwgAttrConv>& attrs = {},
+                             const std::vector<CSwgRelConv>& rels = {}, const char* hostCode = "") {
+    CSwgCodeConv conv;
+    SwdeCopyField(conv.appType, appType);
+    SwdeCopyField(conv.hostCode, hostCode);
+    conv.baseType = baseType;
+    for (const CSwgAttrConv& a : attrs)
+        conv.attrs.Add(a);
+    for (const CSwgRelConv& r : rels)
+        conv.rels.Add(r);
+    return conv;
+}
+
 /// Sorts the conversions by application type and host code, the order the configuration reader leaves
 /// and the binary search of the lookup relies on.
 inline void SortConversions(COrvArray<CSwgCodeConv>& objects) {

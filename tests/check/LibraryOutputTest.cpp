@@ -29,16 +29,9 @@ protected:
     }
 
     // Adds a conversion; `objects` stays sorted by application type, as the configuration reader keeps it.
-    void Conv(const char* appType, int baseType, std::vector<CSwgAttrConv> attrs,
-              std::vector<CSwgRelConv> rels) {
-        CSwgCodeConv conv;
-        SwdeCopyField(conv.appType, appType);
-        conv.baseType = baseType;
-        for (CSwgAttrConv& a : attrs)
-            conv.attrs.Add(a);
-        for (CSwgRelConv& r : rels)
-            conv.rels.Add(r);
-        exporter().objects.Add(conv);
+    void Conv(const char* appType, int baseType, const std::vector<CSwgAttrConv>& attrs,
+              const std::vector<CSwgRelConv>& rels) {
+        exporter().objects.Add(CodeConv(appType, baseType, attrs, rels));
         SortConversions(exporter().objects);
     }
 
