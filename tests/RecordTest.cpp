@@ -423,7 +423,7 @@ std::vector<AttrCase> AttrCases() {
          "  D, A, D,2004.03.07"},
         {"DH date and time", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDH, 0,
          "  D, A, D,2004.03.07-14:05:09"},
-        {"DN date is empty", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDN, 0, "  D, A, D,"},
+        {"DN date keeps its date", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDN, 0, "  D, A, D,2004.03.07"},
         {"FL date is empty", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrFL, 0, "  D, A, D,"},
         {"ZN date of an early year", DateAttr("A", 5, 1, 2, 0, 0, 0), kAttrZN, 0, "  D, A, D,0005.01.02"},
         {"dictionary method on a date", DateAttr("A", 2004, 3, 7, 0, 0, 0), kAttrZN, 3,
