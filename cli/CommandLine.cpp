@@ -55,7 +55,8 @@ Exit status:
   0  every object was exported
   1  no complete SWDE file was written (configuration, input or file error)
   2  usage error
-  3  the SWDE file was written, but objects were rejected or input lines skipped (see the report))";
+  3  the SWDE file was written, but objects were rejected or input lines or features skipped (see the
+     report))";
 
 struct SnArgument {
     std::string text;
@@ -261,7 +262,7 @@ void AddGisOptions(CLI::App& app, GisOptions& gis) {
     Collect(app, "--layer", gis.layers,
             "layer to read (repeatable; default: every layer, in the source's order)")
         ->type_name("NAME");
-    app.add_option("--where", gis.where, "attribute filter of the layers read, in OGR's SQL dialect")
+    app.add_option("--where", gis.where, "attribute filter of the layers read, as OGR takes it")
         ->type_name("EXPR");
     app.add_option("--t-srs", gis.targetSrs, "reprojects to this coordinate system (EPSG:2177, WKT, ...)")
         ->type_name("SRS");

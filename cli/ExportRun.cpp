@@ -112,8 +112,7 @@ private:
     const ExportOptions& options;
     std::FILE* err;
 
-    std::string sysDir, iniName, idFile, altDir, reportPath, tempDir, inputName;
-    std::unique_ptr<CInputSource> source;
+    std::string sysDir, iniName, idFile, altDir, reportPath, tempDir;
     std::unique_ptr<CPendingOutput> pending;
 
     // Host-owned objects the exporter keeps references to for its whole life.
@@ -129,6 +128,8 @@ private:
     int notes = 0;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
     CTermProgress bar;
+    // Last, so that it goes first: its notes reach the exporter and the bar.
+    std::unique_ptr<CInputSource> source;
 };
 
 void CExportRun::Message(const std::string& utf8) {
@@ -169,7 +170,6 @@ bool CExportRun::PreparePaths() {
     altDir = options.altDir.empty() ? std::string() : ToolWithSeparator(options.altDir);
     reportPath = options.report.empty() ? options.output + ".log" : options.report;
     tempDir = options.tempDir.empty() ? ToolDirOf(options.output) : ToolWithSeparator(options.tempDir);
-    inputName = InputDisplayName(options);
     pending = std::make_unique<CPendingOutput>(options.output);
     std::string problem;
     if (!pending->Create(problem))
@@ -396,6 +396,8 @@ void CExportRun::Abandon() {
 }
 
 void CExportRun::Finish(bool written) {
+    if (source)
+        source->SetNoteHandler(nullptr); // the report closes now
     if (!exporter)
         return;
     COrvError closed = exporter->FileRepClose();

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The largest integer that a double holds exactly, and all below it.
-constexpr double kExactIntegers = 9007199254740992.0;
+// A double holds every integer up to 2^53 exactly.
+constexpr GIntBig kExactIntegers = GIntBig(1) << 53;
 
 std::string Quoted(const std::string& name) {
     return "'" + ToolTextShown(name) + "'";
@@ -34,6 +34,14 @@ std::string TypeName(OGRFieldType type) {
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     size_t length = std::char_traits<char>::length(prefix);
     return text.size() > length && EQUALN(text.c_str(), prefix, length);
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& listed : names) {
+        if (EQUAL(listed.c_str(), name.c_str()))
+            return true;
+    }
+    return false;
 }
 
 // Splits at blanks and tabs; runs of them separate as one.
@@ -92,7 +100,7 @@ bool Number(const OGRFeature& feature, int index, const std::string& name, doubl
     if (type == OFTInteger64) {
         GIntBig value = feature.GetFieldAsInteger64(index);
         number = static_cast<double>(value);
-        if (std::fabs(number) > kExactIntegers) {
+        if (value > kExactIntegers || value < -kExactIntegers) {
             problem = FieldLabel(name) + ": the integer " + std::to_string(value) +
                       " is too large to be written exactly (at most 2^53)";
             return false;
@@ -152,9 +160,9 @@ COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerN
     const Role roles[4] = {Role::Code, Role::Ident, Role::Ident2, Role::HeaderFlag};
     for (int i = 0; i < defn.GetFieldCount(); ++i) {
         const OGRFieldDefn& fieldDefn = *defn.GetFieldDefn(i);
-        if (fieldDefn.IsIgnored())
-            continue;
         std::string name = fieldDefn.GetNameRef();
+        if (fieldDefn.IsIgnored() || Listed(options.ignoredFields, name))
+            continue;
         Role role = Role::Attr;
         for (int k = 3; k >= 0; --k) {
             if (special[k] == i)

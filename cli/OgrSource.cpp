@@ -66,7 +66,9 @@ GDALDataset* OpenDataset(const std::string& name, const std::vector<std::string>
 bool MakeTransform(OGRLayer& layer, const std::string& targetSrs, TransformPtr& transform,
                    std::string& problem) {
     const OGRSpatialReference* layerSrs = layer.GetSpatialRef();
-    if (!layerSrs) {
+    // GeoPackage layers without a coordinate system report the placeholders of its srs_id 0 and -1.
+    const char* srsName = layerSrs ? layerSrs->GetName() : nullptr;
+    if (!layerSrs || (srsName && STARTS_WITH_CI(srsName, "Undefined "))) {
         problem =
             "layer " + Quoted(layer.GetName()) + " has no coordinate system, so --t-srs cannot reproject it";
         return false;

@@ -425,6 +425,11 @@ TEST_F(GisExport, ProgressIsShownAsGdalsToolsShowIt) {
     EXPECT_TRUE(Contains(r.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n")) << r.err;
     r = Run("layers.gpkg", {"--progress", "-q"});
     EXPECT_EQ(r.err, "");
+    WriteFile(dir.File("layers.jsonl"), ReadFile(DataPath("cli/gis/layers.jsonl")));
+    r = Run("layers.jsonl", {"--progress"});
+    EXPECT_TRUE(Contains(r.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n"))
+        << "a JSON Lines file knows its size too\n"
+        << r.err;
 }
 
 struct FormatCase {
@@ -477,10 +482,12 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "--oo 'LIST_ALL_TABLES': expected NAME=VALUE"},
         FormatCase{"unknown_target_srs", {"--t-srs", "EPSG:99999", "src.gpkg"}, 2, "--t-srs 'EPSG:99999': "},
-        FormatCase{"open_options_reach_the_driver",
-                   {"--oo", "LIST_ALL_TABLES=NO", "src.gpkg"},
+        FormatCase{
+            "open_options_reach_the_driver", {"--oo", "LIST_ALL_TABLES=NO", "src.gpkg"}, 0, "2 objects read"},
+        FormatCase{"warnings_of_gdal_are_notes",
+                   {"--oo", "NO_SUCH_OPTION=1", "src.gpkg"},
                    0,
-                   "2 objects read"}),
+                   "swde-export: GDAL: driver GPKG does not support open option NO_SUCH_OPTION\n"}),
     CaseName<FormatCase>);
 
 } // namespace

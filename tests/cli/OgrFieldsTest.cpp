@@ -140,7 +140,7 @@ TEST(OgrFields, RenamedFieldsAndIgnoredFields) {
     options.identField = "NR";
     options.ident2Field = "NR2";
     options.headerFlagField = "TAK";
-    f.Defn().GetFieldDefn(5)->SetIgnored(TRUE);
+    options.ignoredFields = {"PHOTO"};
     CSwdeObject o;
     ASSERT_TRUE(f.Fill(o, options)) << f.problem;
     EXPECT_STREQ(o.appCode, "G5BUD");
