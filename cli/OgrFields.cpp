@@ -164,6 +164,7 @@ COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerN
         if (fieldDefn.IsIgnored() || Listed(options.ignoredFields, name))
             continue;
         Role role = Role::Attr;
+        // A field named by two of the options takes the first one's role.
         for (int k = 3; k >= 0; --k) {
             if (special[k] == i)
                 role = roles[k];

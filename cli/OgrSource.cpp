@@ -159,8 +159,8 @@ bool COgrSource::Impl::SelectLayers(const GisOptions& options, bool countFeature
     }
     for (size_t i = 0; i < options.layers.size(); ++i) {
         const std::string& name = options.layers[i];
-        if (std::find(options.layers.begin(), options.layers.begin() + static_cast<std::ptrdiff_t>(i),
-                      name) != options.layers.begin() + static_cast<std::ptrdiff_t>(i)) {
+        auto given = options.layers.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(options.layers.begin(), given, name) != given) {
             problem = "--layer " + Quoted(name) + " is given twice";
             return false;
         }

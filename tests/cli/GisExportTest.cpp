@@ -209,6 +209,23 @@ TEST_F(GisExport, ShapefileAndCsvSourcesAreReadWithTheirEncodingAndGeometry) {
     EXPECT_TRUE(Contains(records, "  WL, G5RADR, ADR.1;\n  WG, G5RKRG, PL.1, P.2;\n")) << records;
 }
 
+// The formats of one layer each give the records a GeoPackage gives. A FlatGeobuf file with a spatial
+// index holds its features in the index's order, so the file is written without one.
+TEST_F(GisExport, GeoJsonAndFlatGeobufGiveWhatAGeoPackageGives) {
+    Write("pzg.gpkg", {Points()});
+    ASSERT_EQ(Run("pzg.gpkg").status, 0);
+    std::string expected = Output();
+    GisLayer points = Points();
+    points.creationOptions = {"SPATIAL_INDEX=NO"};
+    for (auto [name, driver] :
+         {std::pair{"G5PZG.geojson", "GeoJSON"}, std::pair{"G5PZG.fgb", "FlatGeobuf"}}) {
+        Write(name, {std::string(driver) == "FlatGeobuf" ? points : Points()}, driver);
+        ToolResult r = Run(name);
+        ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_EQ(Output(), expected) << name << "\n" << Diff(expected, Output());
+    }
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;
