@@ -26,50 +26,50 @@ std::string Failed(const std::string& what) {
     return what + ": " + CPLGetLastErrorMsg();
 }
 
-std::string WriteFeature(OGRLayer& layer, const GisFeature& spec) {
+std::string WriteFeature(OGRLayer& layer, const GisFeature& given) {
     OGRFeature feature(layer.GetLayerDefn());
-    for (size_t i = 0; i < spec.values.size(); ++i) {
+    for (size_t i = 0; i < given.values.size(); ++i) {
         int index = static_cast<int>(i);
-        if (spec.values[i] && feature.GetFieldDefnRef(index)->GetType() == OFTBinary) {
+        if (given.values[i] && feature.GetFieldDefnRef(index)->GetType() == OFTBinary) {
             int size = 0;
-            GByte* bytes = CPLHexToBinary(spec.values[i], &size);
+            GByte* bytes = CPLHexToBinary(given.values[i], &size);
             feature.SetField(index, size, bytes);
             CPLFree(bytes);
-        } else if (spec.values[i])
-            feature.SetField(static_cast<int>(i), spec.values[i]);
+        } else if (given.values[i])
+            feature.SetField(static_cast<int>(i), given.values[i]);
         else
             feature.SetFieldNull(static_cast<int>(i));
     }
-    if (spec.wkt) {
+    if (given.wkt) {
         OGRGeometry* geometry = nullptr;
-        if (OGRGeometryFactory::createFromWkt(spec.wkt, nullptr, &geometry) != OGRERR_NONE)
-            return std::string("bad WKT ") + spec.wkt;
+        if (OGRGeometryFactory::createFromWkt(given.wkt, nullptr, &geometry) != OGRERR_NONE)
+            return std::string("bad WKT ") + given.wkt;
         feature.SetGeometryDirectly(geometry);
     }
     return layer.CreateFeature(&feature) == OGRERR_NONE ? std::string() : Failed("feature");
 }
 
-std::string WriteLayer(GDALDataset& dataset, const GisLayer& spec) {
+std::string WriteLayer(GDALDataset& dataset, const GisLayer& given) {
     OGRSpatialReference srs;
-    if (spec.srs) {
-        srs.SetFromUserInput(spec.srs);
+    if (given.srs) {
+        srs.SetFromUserInput(given.srs);
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     }
-    std::vector<const char*> options = OptionList(spec.creationOptions);
-    OGRLayer* layer = dataset.CreateLayer(spec.name.c_str(), spec.srs ? &srs : nullptr, spec.geometryType,
+    std::vector<const char*> options = OptionList(given.creationOptions);
+    OGRLayer* layer = dataset.CreateLayer(given.name.c_str(), given.srs ? &srs : nullptr, given.geometryType,
                                           const_cast<char**>(options.data()));
     if (!layer)
-        return Failed("layer " + spec.name);
-    for (const GisField& field : spec.fields) {
+        return Failed("layer " + given.name);
+    for (const GisField& field : given.fields) {
         OGRFieldDefn defn(field.name, field.type);
         defn.SetSubType(field.subType);
         if (layer->CreateField(&defn) != OGRERR_NONE)
             return Failed(std::string("field ") + field.name);
     }
-    for (const GisFeature& feature : spec.features) {
+    for (const GisFeature& feature : given.features) {
         std::string problem = WriteFeature(*layer, feature);
         if (!problem.empty())
-            return spec.name + ": " + problem;
+            return given.name + ": " + problem;
     }
     return std::string();
 }
