@@ -58,28 +58,6 @@ std::string OneLine(const COrvError& error) {
     return text;
 }
 
-// The exporter writes a date value for attributes of the types DH and ZN only, and nothing for DN; a
-// date given for a DN attribute is handed over as its text instead, of which the exporter writes the day.
-void DayDatesAsText(const CSwgCodeConv& codeConv, CSwdeObject& object) {
-    for (const CSwgAttrConv& entry : codeConv.attrs) {
-        bool dictionary = entry.method >= 1 && entry.method <= 100;
-        if (entry.type != kAttrDN || dictionary)
-            continue;
-        for (CSwdeAttr& attr : object.attrs) {
-            if (entry.name.Compare(std::string(SwdeField(attr.name)).c_str()) != 0)
-                continue;
-            if (attr.valueKind == kValueDate) {
-                char text[16];
-                std::snprintf(text, sizeof text, "%04d-%02d-%02d", attr.date.year % 10000,
-                              attr.date.month % 100, attr.date.day % 100);
-                SwdeCopyField(attr.text, text);
-                attr.valueKind = kValueText;
-            }
-            break;
-        }
-    }
-}
-
 class CExportRun {
 public:
     CExportRun(const ExportOptions& options_, std::FILE* err_)
@@ -328,7 +306,6 @@ COrvError CExportRun::ComputeValues(CSwdeObject& object) {
     const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
     if (!codeConv)
         return COrvError();
-    DayDatesAsText(*codeConv, object);
     return SwdeApplyValueMethods(*exporter, *codeConv, object);
 }
 
