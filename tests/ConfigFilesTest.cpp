@@ -58,8 +58,9 @@ TEST(ConfigFiles, AnErrorInACopyNamesThatCopyAndItsLine) {
     CFileSWDE20IniRead cfg;
     COrvError err = dirs.Read(cfg);
     ASSERT_EQ(err.GetCode(), 1);
-    EXPECT_EQ(err.GetMessage().std(),
-              Cp("Wartość pola 'Metoda tworzenia atrybutu' poza dopuszczalnym zakresem! Linia pliku .INI 4"));
+    EXPECT_EQ(
+        err.GetMessage().std(),
+        Cp1250("Wartość pola 'Metoda tworzenia atrybutu' poza dopuszczalnym zakresem! Linia pliku .INI 4"));
     EXPECT_EQ(err.GetDetail().std(), dirs.UsersPath() + ":4");
 }
 
@@ -106,7 +107,8 @@ TEST(ConfigFiles, AMissingMainFileIsReported) {
     CFileSWDE20IniRead cfg;
     COrvError err = dirs.Read(cfg);
     EXPECT_EQ(err.GetCode(), 1);
-    EXPECT_EQ(err.GetMessage().std(), Cp("Brak pliku ") + dirs.MainPath() + Cp(" w katalogu systemowym!"));
+    EXPECT_EQ(err.GetMessage().std(),
+              Cp1250("Brak pliku ") + dirs.MainPath() + Cp1250(" w katalogu systemowym!"));
 }
 
 TEST(ConfigFiles, AMainFileThatCannotBeReadIsReported) {
@@ -115,7 +117,7 @@ TEST(ConfigFiles, AMainFileThatCannotBeReadIsReported) {
     CFileSWDE20IniRead cfg;
     COrvError err = dirs.Read(cfg);
     EXPECT_EQ(err.GetCode(), 1);
-    EXPECT_EQ(err.GetMessage().std(), Cp("Błąd odczytu pliku '") + dirs.MainPath() + "'!");
+    EXPECT_EQ(err.GetMessage().std(), Cp1250("Błąd odczytu pliku '") + dirs.MainPath() + "'!");
 }
 
 TEST(ConfigFiles, AMainFileWithANulByteIsReportedWithItsLine) {
@@ -124,7 +126,7 @@ TEST(ConfigFiles, AMainFileWithANulByteIsReportedWithItsLine) {
     CFileSWDE20IniRead cfg;
     COrvError err = dirs.Read(cfg);
     EXPECT_EQ(err.GetCode(), 1);
-    EXPECT_EQ(err.GetMessage().std(), Cp("Błąd odczytu pliku '") + dirs.MainPath() + "'!");
+    EXPECT_EQ(err.GetMessage().std(), Cp1250("Błąd odczytu pliku '") + dirs.MainPath() + "'!");
     EXPECT_EQ(err.GetDetail().std(), dirs.MainPath() + ":3");
     EXPECT_TRUE(cfg.objects.IsEmpty());
 }
@@ -196,7 +198,7 @@ TEST(ConfigFiles, AMissingIdentificationFileStopsTheReading) {
     COrvError err = dirs.Read(cfg);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(err.GetMessage().std(),
-              Cp("Brak pliku ") + dirs.Sys() + "id.ini" + Cp(" w katalogu systemowym!"));
+              Cp1250("Brak pliku ") + dirs.Sys() + "id.ini" + Cp1250(" w katalogu systemowym!"));
     EXPECT_TRUE(cfg.objects.IsEmpty());
 }
 

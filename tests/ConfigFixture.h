@@ -2,6 +2,7 @@
 // alternative directory, and one-line descriptions of the configuration records for comparisons.
 #pragma once
 
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -13,13 +14,6 @@
 #include <string>
 
 namespace swdetest {
-
-/// Windows-1250 bytes of a UTF-8 literal, as the library holds text.
-inline std::string Cp(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out));
-    return out;
-}
 
 /// A short printable name for a case of a parameterised test: line ends shown as " | ", other control
 /// and non-ASCII bytes as '.', at most 60 characters.

@@ -38,7 +38,7 @@ TEST_P(ConfigGrammarError, EndsTheReadingWithItsMessageAndLine) {
     COrvError err = dirs.Read(cfg);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_FALSE(err.IsWarning());
-    EXPECT_EQ(err.GetMessage().std(), Cp(c.message)) << c.lines;
+    EXPECT_EQ(err.GetMessage().std(), Cp1250(c.message)) << c.lines;
     EXPECT_EQ(err.GetDetail().std(), dirs.MainPath() + ":" + std::to_string(c.detailLine));
     EXPECT_NE(err.GetLine(), 0);
     EXPECT_TRUE(cfg.objects.IsEmpty());
@@ -191,13 +191,13 @@ TEST(ConfigReader, ObjectAndGroupWorkedExample) {
 
 TEST(ConfigReader, DictionaryCoordinateAndSnWorkedExample) {
     ConfigDirs dirs;
-    dirs.Main(Cp("[DICTIONARY]\nNUMBER=5,,,0\nV=1,R,,grunty orne,,,,\n"
-                 "[COORDINATE SYSTEM]\nV=2000/18,układ 2000 strefa 6,2000\n"
-                 "[SN SECTION]\nVALUE1=ZD,1\n"));
+    dirs.Main(Cp1250("[DICTIONARY]\nNUMBER=5,,,0\nV=1,R,,grunty orne,,,,\n"
+                     "[COORDINATE SYSTEM]\nV=2000/18,układ 2000 strefa 6,2000\n"
+                     "[SN SECTION]\nVALUE1=ZD,1\n"));
     CFileSWDE20IniRead cfg;
     ASSERT_EQ(dirs.Read(cfg).GetCode(), 0);
-    EXPECT_EQ(Describe(cfg), Cp("SN ZD|1\nCS 2000/18|układ 2000 strefa 6|2000\n"
-                                "NUMBER 5 method 0\n V R|32767|grunty orne|32767||32767|\n"));
+    EXPECT_EQ(Describe(cfg), Cp1250("SN ZD|1\nCS 2000/18|układ 2000 strefa 6|2000\n"
+                                    "NUMBER 5 method 0\n V R|32767|grunty orne|32767||32767|\n"));
 }
 
 TEST(ConfigReader, DictionariesAndTheirEntries) {

@@ -290,9 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"BothMarksOnOneVertexMakeAnOuterContour",
                  {{"1", 0, 0, O | I}, {"2", 0, 10}, {"3", 10, 10}},
                  "  GL;\n  K,+;\n" SQUARE_10 "  PZ;\n  GX;\n"},
-        // Point lines outside a "GL;" group would make the record unreadable: the list begins an outer
-        // contour whether its first vertex says so or not.
-        AreaCase{"NoMarkOnTheFirstVertexBeginsAnOuterContour",
+        AreaCase{"UnmarkedFirstVertexBeginsAnOuterContour",
                  {{"1", 0, 0}, {"2", 0, 10}, {"3", 10, 10}, {"5", 2, 2, I}, {"6", 2, 4}, {"7", 4, 4}},
                  "  GL;\n  K,+;\n" SQUARE_10 "  PZ;\n  GX;\n" INNER_2},
         AreaCase{"OneVertexContourWritesNoPointLine",

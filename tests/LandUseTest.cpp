@@ -1,5 +1,6 @@
 // Land-use attribute synthesis: normalising the two host designations, joining them, splitting the joined
 // designation into three values, the cache of those values, its errors and its report.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -13,28 +14,6 @@
 using namespace swdetest;
 
 namespace {
-
-struct Entry {
-    const char* swdeValue;
-    const char* hostValue1;
-    const char* hostValue2;
-    const char* extra;
-};
-
-CDict MakeDict(int number, int method, const std::vector<Entry>& entries) {
-    CDict dict;
-    dict.number = number;
-    dict.method = method;
-    for (const Entry& e : entries) {
-        CDictField field;
-        field.swdeValue = e.swdeValue;
-        field.hostValue1 = e.hostValue1;
-        field.hostValue2 = e.hostValue2;
-        field.extra = e.extra;
-        dict.fields.Add(field);
-    }
-    return dict;
-}
 
 // Simplified designations (method 102): host text in hostValue1, its normalised form in swdeValue.
 CDict SimplifiedDict() {
@@ -55,10 +34,6 @@ CDict ClassDict() {
 
 CDict AltClassDict() {
     return MakeDict(8, 103, {{"A1-b2x", "P3", "Q3", "R3"}});
-}
-
-std::string Utf8(const COrvString& s) {
-    return SwdeCp1250ToUtf8(s.std());
 }
 
 /// An exporter with the three land-use dictionaries and an open report.

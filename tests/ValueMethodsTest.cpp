@@ -1,5 +1,6 @@
 // Computed attributes: the parameter convention (attribute names, literals, empty parameters), identifiers
 // and land-use values written into the object, and the errors that name the attribute.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -14,11 +15,8 @@ using namespace swdetest;
 
 namespace {
 
-std::string Utf8(const COrvString& s) {
-    return SwdeCp1250ToUtf8(s.std());
-}
-
-CSwgAttrConv AttrConv(const char* name, int method, std::vector<const char*> params) {
+// A computed attribute: its method and up to five parameters.
+CSwgAttrConv MethodConv(const char* name, int method, std::vector<const char*> params) {
     CSwgAttrConv attr;
     attr.name = name;
     attr.type = 15;
@@ -40,22 +38,6 @@ CSwgCodeConv Conv(const char* appType, std::vector<CSwgAttrConv> attrs) {
     return conv;
 }
 
-void AddText(CSwdeObject& object, const char* name, const std::string& text) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueText;
-    SwdeCopyField(attr.text, text);
-    object.attrs.Add(attr);
-}
-
-void AddNumber(CSwdeObject& object, const char* name, double number) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueNumber;
-    attr.number = number;
-    object.attrs.Add(attr);
-}
-
 /// The text of the object's attribute `name`, or "<none>".
 std::string Text(const CSwdeObject& object, const char* name) {
     for (const CSwdeAttr& attr : object.attrs)
@@ -68,11 +50,11 @@ std::string Text(const CSwdeObject& object, const char* name) {
 CSwdeObject Parcel() {
     CSwdeObject object;
     SwdeCopyField(object.appCode, "G5DZE");
-    AddText(object, "G5IDD", "stale");
-    AddText(object, "JEW", "141201_1");
-    AddNumber(object, "OBR", 1);
-    AddText(object, "NR", "123/4");
-    AddText(object, "ARK", "");
+    object.attrs.Add(TextAttr("G5IDD", "stale"));
+    object.attrs.Add(TextAttr("JEW", "141201_1"));
+    object.attrs.Add(NumberAttr("OBR", 1));
+    object.attrs.Add(TextAttr("NR", "123/4"));
+    object.attrs.Add(TextAttr("ARK", ""));
     return object;
 }
 
@@ -88,7 +70,7 @@ protected:
 TEST_F(ValueMethodsTest, ParcelIdentifierFromHostAttributesOverwritesInPlace) {
     CSwdeObject object = Parcel();
     object.attrs[0].valueKind = kValueNumber;
-    ASSERT_EQ(Apply(Conv("G5DZE", {AttrConv("G5IDD", 104, {"JEW", "OBR", "NR", "ARK"})}), object).GetCode(),
+    ASSERT_EQ(Apply(Conv("G5DZE", {MethodConv("G5IDD", 104, {"JEW", "OBR", "NR", "ARK"})}), object).GetCode(),
               0);
     EXPECT_EQ(Text(object, "G5IDD"), "141201_1.0001.123/4");
     EXPECT_STREQ(object.attrs[0].name, "G5IDD") << "overwritten where the host put it";
@@ -100,7 +82,7 @@ TEST_F(ValueMethodsTest, MissingComputedAttributeIsAppended) {
     CSwdeObject object = Parcel();
     object.attrs.RemoveAt(0);
     SwdeCopyField(object.attrs[3].text, "5");
-    ASSERT_EQ(Apply(Conv("G5BUD", {AttrConv("G5IDB", 105, {"JEW", "OBR", "NR", "ARK"})}), object).GetCode(),
+    ASSERT_EQ(Apply(Conv("G5BUD", {MethodConv("G5IDB", 105, {"JEW", "OBR", "NR", "ARK"})}), object).GetCode(),
               0);
     ASSERT_EQ(object.attrs.GetSize(), 5);
     EXPECT_STREQ(object.attrs[4].name, "G5IDB");
@@ -120,7 +102,7 @@ TEST_F(ValueMethodsTest, ParametersAreAttributeNamesLiteralsOrEmpty) {
     };
     for (const Case& c : cases) {
         CSwdeObject object = Parcel();
-        COrvError err = Apply(Conv("G5DZE", {AttrConv("G5IDD", 119, {"", "", c.param})}), object);
+        COrvError err = Apply(Conv("G5DZE", {MethodConv("G5IDD", 119, {"", "", c.param})}), object);
         ASSERT_EQ(err.GetCode(), 0) << c.param << ": " << Utf8(err.GetMessage());
         EXPECT_EQ(Text(object, "G5IDD"), c.expected) << c.param;
     }
@@ -146,7 +128,7 @@ TEST_F(ValueMethodsTest, IdentifierMethodsMapTheirParameters) {
     };
     for (const Case& c : cases) {
         CSwdeObject object = Parcel();
-        COrvError err = Apply(Conv("G5DZE", {AttrConv("G5IDD", c.method, c.params)}), object);
+        COrvError err = Apply(Conv("G5DZE", {MethodConv("G5IDD", c.method, c.params)}), object);
         ASSERT_EQ(err.GetCode(), 0) << c.method << ": " << Utf8(err.GetMessage());
         EXPECT_EQ(Text(object, "G5IDD"), c.expected) << c.method;
     }
@@ -154,10 +136,10 @@ TEST_F(ValueMethodsTest, IdentifierMethodsMapTheirParameters) {
 
 TEST_F(ValueMethodsTest, OtherMethodsAreLeftAloneAndLaterAttributesSeeEarlierResults) {
     CSwdeObject object = Parcel();
-    CSwgCodeConv conv = Conv("G5DZE", {AttrConv("JEW", 0, {"=x", "=x", "=x"}), AttrConv("NR", 3, {"=x"}),
-                                       AttrConv("ARK", 108, {"=x"}), AttrConv("OBR", 110, {"=x"}),
-                                       AttrConv("G5IDD", 104, {"JEW", "OBR", "NR"}),
-                                       AttrConv("G5IDR", 119, {"", "", "G5IDD"})});
+    CSwgCodeConv conv = Conv("G5DZE", {MethodConv("JEW", 0, {"=x", "=x", "=x"}), MethodConv("NR", 3, {"=x"}),
+                                       MethodConv("ARK", 108, {"=x"}), MethodConv("OBR", 110, {"=x"}),
+                                       MethodConv("G5IDD", 104, {"JEW", "OBR", "NR"}),
+                                       MethodConv("G5IDR", 119, {"", "", "G5IDD"})});
     ASSERT_EQ(Apply(conv, object).GetCode(), 0);
     EXPECT_EQ(Text(object, "JEW"), "141201_1");
     EXPECT_EQ(Text(object, "NR"), "123/4");
@@ -174,16 +156,16 @@ TEST_F(ValueMethodsTest, ErrorsNameTheAttribute) {
         std::string detail;
     };
     const std::vector<Case> cases = {
-        {"missing input", AttrConv("G5IDD", 104, {"JEW", "OBREB", "NR"}),
+        {"missing input", MethodConv("G5IDD", 104, {"JEW", "OBREB", "NR"}),
          "Brak atrybutu 'OBREB' potrzebnego do utworzenia atrybutu 'G5IDD'. Kod obiektu: 'G5DZE' !", ""},
-        {"date input", AttrConv("G5IDD", 104, {"JEW", "DATA", "NR"}),
+        {"date input", MethodConv("G5IDD", 104, {"JEW", "DATA", "NR"}),
          "Atrybut 'DATA' potrzebny do utworzenia atrybutu 'G5IDD' nie jest tekstem ani liczbą. Kod obiektu: "
          "'G5DZE' !",
          ""},
-        {"bad prefix", AttrConv("G5IDD", 116, {"JEW", "OBR", "NR", "", "=X"}),
+        {"bad prefix", MethodConv("G5IDD", 116, {"JEW", "OBR", "NR", "", "=X"}),
          "Tworzenie identyfikatora punktu granicznego - niepoprawny prefiks: 'X'!",
          "Atrybut: 'G5IDD', kod obiektu: 'G5DZE'"},
-        {"too long", AttrConv("G5IDD", 104, {"JEW", "OBR", "LONG"}),
+        {"too long", MethodConv("G5IDD", 104, {"JEW", "OBR", "LONG"}),
          "Utworzona wartość atrybutu 'G5IDD' nie mieści się w 255 znakach. Kod obiektu: 'G5DZE' !", ""},
     };
     for (const Case& c : cases) {
@@ -192,8 +174,8 @@ TEST_F(ValueMethodsTest, ErrorsNameTheAttribute) {
         SwdeCopyField(date.name, "DATA");
         date.valueKind = kValueDate;
         object.attrs.Add(date);
-        AddText(object, "LONG", std::string(250, 'n'));
-        COrvError err = Apply(Conv("G5DZE", {AttrConv("G5IDD", 119, {"", "", "=first"}), c.attr}), object);
+        object.attrs.Add(TextAttr("LONG", std::string(250, 'n')));
+        COrvError err = Apply(Conv("G5DZE", {MethodConv("G5IDD", 119, {"", "", "=first"}), c.attr}), object);
         EXPECT_EQ(err.GetCode(), 1) << c.label;
         EXPECT_NE(err.GetLine(), 0) << c.label;
         EXPECT_EQ(Utf8(err.GetMessage()), c.message) << c.label;
@@ -209,39 +191,25 @@ TEST(ValueMethods, WhichMethodsAreComputed) {
     }
 }
 
-CDict Dict(int number, int method, const std::vector<std::vector<const char*>>& entries) {
-    CDict dict;
-    dict.number = number;
-    dict.method = method;
-    for (const auto& e : entries) {
-        CDictField field;
-        field.swdeValue = e[0];
-        field.hostValue1 = e[1];
-        field.hostValue2 = e[2];
-        field.extra = e[3];
-        dict.fields.Add(field);
-    }
-    return dict;
-}
-
 class ValueMethodsLandUse : public ValueMethodsTest {
 protected:
     void SetUp() override {
         exporter().SetEol(SwdeEol::Lf);
-        exporter().dicts.Add(Dict(5, 102, {{"A1", "a1", "", ""}}));
-        exporter().dicts.Add(Dict(7, 101, {{"A1-b2x", "P", "Q", "R"}, {"b2x", "P2", "Q2", "R2"}}));
+        exporter().dicts.Add(MakeDict(5, 102, {{"A1", "a1", "", ""}}));
+        exporter().dicts.Add(MakeDict(7, 101, {{"A1-b2x", "P", "Q", "R"}, {"b2x", "P2", "Q2", "R2"}}));
         ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
     }
     static CSwgCodeConv LandUseConv() {
-        return Conv("G5KLU",
-                    {AttrConv("G5OFU", 111, {"UZ", "KL", "=x"}), AttrConv("G5OZU", 112, {"UZ", "KL", "=x"}),
-                     AttrConv("G5OZK", 113, {"UZ", "KL", "=x"}), AttrConv("G5ZZZ", 114, {"UZ", "KL", "=x"})});
+        return Conv("G5KLU", {MethodConv("G5OFU", 111, {"UZ", "KL", "=x"}),
+                              MethodConv("G5OZU", 112, {"UZ", "KL", "=x"}),
+                              MethodConv("G5OZK", 113, {"UZ", "KL", "=x"}),
+                              MethodConv("G5ZZZ", 114, {"UZ", "KL", "=x"})});
     }
     static CSwdeObject LandUse(const char* use, const char* cls) {
         CSwdeObject object;
         SwdeCopyField(object.appCode, "G5KLU");
-        AddText(object, "UZ", use);
-        AddText(object, "KL", cls);
+        object.attrs.Add(TextAttr("UZ", use));
+        object.attrs.Add(TextAttr("KL", cls));
         return object;
     }
 };

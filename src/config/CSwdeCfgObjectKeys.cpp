@@ -83,12 +83,7 @@ COrvError CSwdeCfgReader::ReadObjectDefTail(CSwdeValueFields& fields) {
     }
     if (!fields.Skip(2))
         return COrvError();
-    COrvString* params[] = {&pending.param1, &pending.param2, &pending.param3, &pending.param4};
-    for (COrvString* param : params) {
-        if (!fields.Next(field))
-            return COrvError();
-        *param = field;
-    }
+    fields.NextInto({&pending.param1, &pending.param2, &pending.param3, &pending.param4});
     return COrvError();
 }
 
@@ -109,12 +104,7 @@ COrvError CSwdeCfgReader::ReadAttr(CSwgAttrConv& attr) {
     COrvError err = ReadAttrMethod(field, attr);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    COrvString* params[] = {&attr.param1, &attr.param2, &attr.param3, &attr.param4, &attr.param5};
-    for (COrvString* param : params) {
-        if (!fields.Next(field))
-            return COrvError();
-        *param = field;
-    }
+    fields.NextInto({&attr.param1, &attr.param2, &attr.param3, &attr.param4, &attr.param5});
     return COrvError();
 }
 
@@ -145,12 +135,7 @@ COrvError CSwdeCfgReader::ReadRel(CSwgRelConv& rel) {
         return ORV_ERR(KeyError(message));
     }
     rel.type = kRelTypeTokens[type].value;
-    if (!fields.Next(field))
-        return COrvError();
-    rel.param1 = field;
-    if (!fields.Next(field))
-        return COrvError();
-    rel.param2 = field;
+    fields.NextInto({&rel.param1, &rel.param2});
     return COrvError();
 }
 

@@ -5,6 +5,8 @@
 #include "config/CSwdeValueFields.h"
 #include "report/SwdeMessages.h"
 
+#include <utility>
+
 namespace {
 
 // The code an entry carries when its field is present but empty.
@@ -57,24 +59,16 @@ void CSwdeCfgReader::ReadDictEntry(CDictField& entry) {
     if (!fields.Skip(1) || !fields.NextQuoted(field))
         return;
     StoreText(entry.swdeValue, field);
-    if (!fields.Next(field))
-        return;
-    entry.code1 = ReadCode(field);
-    if (!fields.NextQuoted(field))
-        return;
-    StoreText(entry.hostValue1, field);
-    if (!fields.Next(field))
-        return;
-    entry.code2 = ReadCode(field);
-    if (!fields.NextQuoted(field))
-        return;
-    StoreText(entry.hostValue2, field);
-    if (!fields.Next(field))
-        return;
-    entry.code3 = ReadCode(field);
-    if (!fields.NextQuoted(field))
-        return;
-    StoreText(entry.extra, field);
+    const std::pair<int32_t*, COrvString*> rest[] = {
+        {&entry.code1, &entry.hostValue1}, {&entry.code2, &entry.hostValue2}, {&entry.code3, &entry.extra}};
+    for (const auto& [code, text] : rest) {
+        if (!fields.Next(field))
+            return;
+        *code = ReadCode(field);
+        if (!fields.NextQuoted(field))
+            return;
+        StoreText(*text, field);
+    }
 }
 
 COrvError CSwdeCfgReader::ReadCoordKey() {

@@ -25,6 +25,15 @@ bool CSwdeValueFields::Skip(int count) {
     return true;
 }
 
+void CSwdeValueFields::NextInto(std::initializer_list<COrvString*> targets) {
+    COrvString field;
+    for (COrvString* target : targets) {
+        if (!Next(field))
+            return;
+        *target = field;
+    }
+}
+
 namespace {
 
 // Reads blanks, a sign and digits from `text`; `digits` counts the digits seen. The magnitude is held

@@ -5,6 +5,7 @@
 #include "common/COrvString.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 /// Steps through the fields of a value split at the separator. The value is tokenized from its own
 /// copy, so the caller's text is never touched.
@@ -18,6 +19,8 @@ public:
     bool NextQuoted(COrvString& field);
     /// Passes over `count` fields; false when the value ends before them.
     bool Skip(int count);
+    /// Assigns the next fields to `targets` in turn; those the value does not reach keep their text.
+    void NextInto(std::initializer_list<COrvString*> targets);
 
 private:
     COrvString text;

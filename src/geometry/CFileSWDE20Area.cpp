@@ -124,7 +124,8 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
         return COrvError();
     if (n > 1 && IsClosingRepetition(vertices[n - 1], vertices[0]))
         --n;
-    prepared.Reserve(prepared.GetSize() + n);
+    const int firstOut = prepared.GetSize();
+    prepared.Reserve(firstOut + n);
     ContourCursor contour(vertices, n);
     for (int t = 0; t < n;) {
         contour.MoveTo(t);
@@ -139,6 +140,10 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
             t = AppendArc(vertices, t, contour, prepared);
         }
     }
+    // Every contour of the format opens with "GL;" and its kind; a list whose first vertex carries no mark
+    // would put point lines outside any contour, so its first contour is taken as an outer one.
+    if ((prepared[firstOut].flags & (kOutBeginsOuter | kOutBeginsInner)) == 0)
+        prepared[firstOut].flags |= kOutBeginsOuter;
     return COrvError();
 }
 
@@ -149,27 +154,22 @@ bool RepeatsVertex(const CSwdeOutVertex& vertex, const CSwdeOutVertex& first) {
 }
 
 constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
-
-// The contour a vertex begins, if any. A list whose first vertex carries no mark still begins with a
-// contour, an outer one: point lines outside a "GL;" ... "GX;" group would make the record unreadable.
-uint32_t ContourBegun(const CSwdeOutVertex& vertex, int i) {
-    if (vertex.flags & kOutBeginsContour)
-        return vertex.flags & kOutBeginsContour;
-    return i == 0 ? kOutBeginsOuter : 0;
-}
 } // namespace
 
 COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
+    // Before the first contour mark the contour's first vertex is a default one, which no real vertex
+    // repeats.
     CSwdeOutVertex first;
     char arc[kSwdeGeomLineBuf];
     for (int i = 0; i < n; ++i) {
         const CSwdeOutVertex& vertex = prepared[i];
         COrvError err;
-        if (uint32_t begun = ContourBegun(vertex, i)) {
+        if (vertex.flags & kOutBeginsContour) {
             err = OutPrintfCRC(outFile, "  GL;\n", false);
             if (err.GetCode() == 0)
-                err = OutPrintfCRC(outFile, (begun & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
+                err =
+                    OutPrintfCRC(outFile, (vertex.flags & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
             first = vertex;
         }
         const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);

@@ -2,6 +2,7 @@
 // repetitions, codes in the letter case of the configuration, Polish relation codes, relations of type
 // "E" and values holding ';' and ',' is exported with both line ends and must be valid.
 #include "SwdeChecker.h"
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -9,77 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <sstream>
 
 using namespace swdetest;
 
 namespace {
-
-std::string Cp1250(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out)) << utf8;
-    return out;
-}
-
-CSwgAttrConv AttrConv(const char* name, int type) {
-    CSwgAttrConv conv;
-    conv.name = name;
-    conv.type = type;
-    return conv;
-}
-
-CSwgRelConv RelConv(const std::string& name, int type) {
-    CSwgRelConv conv;
-    conv.name = name.c_str();
-    conv.type = type;
-    return conv;
-}
-
-CSwdeAttr Text(const char* name, const std::string& text) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueText;
-    SwdeCopyField(attr.text, text);
-    return attr;
-}
-
-CSwdeAttr Number(const char* name, double number) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueNumber;
-    attr.number = number;
-    return attr;
-}
-
-CSwdeRel Rel(const std::string& name, const char* localId, const char* global1 = "",
-             const char* global2 = "") {
-    CSwdeRel rel;
-    SwdeCopyField(rel.name, name);
-    SwdeCopyField(rel.localId, localId);
-    SwdeCopyField(rel.globalId1, global1);
-    SwdeCopyField(rel.globalId2, global2);
-    return rel;
-}
-
-CSwdeVertex Vertex(double x, double y, int16_t flags = 0, const char* id = "", double z = kSwdeNoValue) {
-    CSwdeVertex v;
-    v.pos.x = x;
-    v.pos.y = y;
-    v.pos.z = z;
-    v.flags = flags;
-    SwdeCopyField(v.pointId, id);
-    return v;
-}
-
-CSwdeObject Object(const char* appCode, const char* ident, const char* ident2 = "") {
-    CSwdeObject object;
-    SwdeCopyField(object.appCode, appCode);
-    SwdeCopyField(object.ident, ident);
-    SwdeCopyField(object.ident2, ident2);
-    return object;
-}
 
 class LibraryOutputTest : public ::testing::TestWithParam<SwdeEol> {
 protected:
@@ -94,20 +29,10 @@ protected:
     }
 
     // Adds a conversion; `objects` stays sorted by application type, as the configuration reader keeps it.
-    void Conv(const char* appType, int baseType, std::vector<CSwgAttrConv> attrs,
-              std::vector<CSwgRelConv> rels) {
-        CSwgCodeConv conv;
-        SwdeCopyField(conv.appType, appType);
-        conv.baseType = baseType;
-        for (CSwgAttrConv& a : attrs)
-            conv.attrs.Add(a);
-        for (CSwgRelConv& r : rels)
-            conv.rels.Add(r);
-        exporter().objects.Add(conv);
-        std::vector<CSwgCodeConv>& table = exporter().objects.Vector();
-        std::stable_sort(table.begin(), table.end(), [](const CSwgCodeConv& a, const CSwgCodeConv& b) {
-            return SwdeCollate(a.appType, b.appType, 33) < 0;
-        });
+    void Conv(const char* appType, int baseType, const std::vector<CSwgAttrConv>& attrs,
+              const std::vector<CSwgRelConv>& rels) {
+        exporter().objects.Add(CodeConv(appType, baseType, attrs, rels));
+        SortConversions(exporter().objects);
     }
 
     void Export(CSwdeObject object) {
@@ -130,9 +55,9 @@ CSwdeObject Parcel() {
     dze.vertices.Add(Vertex(5712340, 7581240, 0, "8"));
     dze.vertices.Add(Vertex(5712320, 7581220, 0, "6"));
     dze.vertices.Add(Vertex(5712300.25, 7581200.5, 0, "1"));
-    dze.attrs.Add(Text("g5idd", "141201_1.0001.123/4"));
-    dze.attrs.Add(Number("G5PEW", 0.5412));
-    dze.attrs.Add(Text("G5NOS", Cp1250("Łąki; pod lasem, 50% łąk")));
+    dze.attrs.Add(TextAttr("g5idd", "141201_1.0001.123/4"));
+    dze.attrs.Add(NumberAttr("G5PEW", 0.5412));
+    dze.attrs.Add(TextAttr("G5NOS", Cp1250("Łąki; pod lasem, 50% łąk")));
     dze.rels.Add(Rel(Cp1250("g5rpwł"), "141201_1.0001.JR_17"));
     return dze;
 }
@@ -142,7 +67,7 @@ CSwdeObject Border() {
     line.vertices.Add(Vertex(5712345.5, 7581210.25, 0, "", 101.5));
     line.vertices.Add(Vertex(5712350, 7581215));
     line.vertices.Add(Vertex(5712360.125, 7581220, kVertexArcStart)); // lines carry no arcs
-    line.attrs.Add(Text("G5OPIS", Cp1250("granica użytku")));
+    line.attrs.Add(TextAttr("G5OPIS", Cp1250("granica użytku")));
     return line;
 }
 
@@ -150,11 +75,11 @@ std::vector<CSwdeObject> Points() {
     CSwdeObject known = Object("G5PZG", "141201_1.0001.P.25", "P.25");
     known.headerFlag = true;
     known.vertices.Add(Vertex(5712345.67, 7581210.12, 0, "", 101.5));
-    known.attrs.Add(Number("G5STB", 1));
+    known.attrs.Add(NumberAttr("G5STB", 1));
     known.rels.Add(Rel("G5RKRG", "", "PL.0001.KRG", "2015.1"));
     CSwdeObject unknown = Object("G5PZG", "141201_1.0001.P.26");
     unknown.vertices.Add(Vertex(kSwdeNoValue, kSwdeNoValue));
-    unknown.attrs.Add(Text("G5STB", ""));
+    unknown.attrs.Add(TextAttr("G5STB", ""));
     return {known, unknown};
 }
 
@@ -166,8 +91,8 @@ TEST_P(LibraryOutputTest, IsValid) {
     Conv("G5KLU", kBaseRD, {AttrConv("G5OFU", kAttrZN), AttrConv("G5PEW", kAttrFL)},
          {RelConv("G5RDZE", kRelR), RelConv(Cp1250("G5RŻONA"), kRelE)});
     CSwdeObject klu = Object("G5KLU", Cp1250("141201_1.0001.123/4.ŁIV").c_str());
-    klu.attrs.Add(Text("G5OFU", Cp1250("Ł")));
-    klu.attrs.Add(Number("G5PEW", 0.12));
+    klu.attrs.Add(TextAttr("G5OFU", Cp1250("Ł")));
+    klu.attrs.Add(NumberAttr("G5PEW", 0.12));
     klu.rels.Add(Rel("G5RDZE", "141201_1.0001.123/4"));
     Export(Parcel());
     Export(Border());

@@ -44,37 +44,6 @@ void CopyFixture(const ScratchDir& dir) {
         WriteFile(dir.File(name), ReadFile(DataPath(std::string("cli/") + name)));
 }
 
-// Which library areas the tool can use yet, found by one run over the golden input.
-struct BuiltAreas {
-    bool config = false;
-    bool all = false;
-};
-
-const BuiltAreas& Built() {
-    static const BuiltAreas built = [] {
-        ScratchDir dir;
-        CopyFixture(dir);
-        WriteFile(dir.File("in.jsonl"), ReadFile(DataPath("cli/objects.jsonl")));
-        ToolResult r =
-            RunTool(dir.Path(), {"-c", "swde.ini", "-o", "out.swd", "--coord-sys", "2000-6", "in.jsonl"});
-        std::string said = r.err + ReadFile(dir.File("out.swd.log"));
-        BuiltAreas areas;
-        areas.config = !Contains(said, "configuration reader not built yet");
-        areas.all = !Contains(said, "not built yet");
-        return areas;
-    }();
-    return built;
-}
-
-#define REQUIRE_CONFIG_READER()                                                                              \
-    if (!Built().config)                                                                                     \
-    GTEST_SKIP()                                                                                             \
-        << "temporary limit: the configuration reader is still a placeholder, so no export can run yet"
-#define REQUIRE_ALL_AREAS()                                                                                  \
-    if (!Built().all)                                                                                        \
-    GTEST_SKIP()                                                                                             \
-        << "temporary limit: a library area is still a placeholder, so a whole file cannot be compared"
-
 // Objects that need no geometry writer: land use, an address and a boundary point.
 const std::string kKlu =
     R"({"appCode": "G5KLU", "ident": "KLU.1", "attrs": [{"name": "G5OFU", "text": "drogi"},)"
@@ -128,7 +97,6 @@ protected:
 };
 
 TEST_F(ExportTool, ExportsEveryObjectAndLeavesOnlyTheFileAndTheReport) {
-    REQUIRE_CONFIG_READER();
     ToolResult r = Run(kGood);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "3 objects read, 3 exported, 0 rejected, 0 input lines skipped")) << r.err;
@@ -144,7 +112,6 @@ TEST_F(ExportTool, ExportsEveryObjectAndLeavesOnlyTheFileAndTheReport) {
 }
 
 TEST_F(ExportTool, ReadsStandardInput) {
-    REQUIRE_CONFIG_READER();
     std::vector<std::string> args = Args({"-"});
     ToolResult r = RunTool(dir.Path(), args, kGood);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -152,7 +119,6 @@ TEST_F(ExportTool, ReadsStandardInput) {
 }
 
 TEST_F(ExportTool, LineEndsFollowEolAndLeaveTheChecksumAlone) {
-    REQUIRE_CONFIG_READER();
     ASSERT_EQ(Run(kGood, {"--timestamp", "2015-03-07T09:05:03", "--eol", "crlf"}).status, 0);
     std::string crlf = Output();
     ASSERT_EQ(Run(kGood, {"--timestamp", "2015-03-07T09:05:03", "--eol", "lf"}).status, 0);
@@ -182,7 +148,6 @@ void PrintTo(const ClockCase& c, std::ostream* os) {
 class ExportToolClock : public ExportTool, public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(ExportToolClock, FixesBannerAndDateItems) {
-    REQUIRE_CONFIG_READER();
     const ClockCase& c = GetParam();
     ToolResult r = Run(kGood, c.args, c.env);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -205,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<ClockCase>);
 
 TEST_F(ExportTool, SnValuesAndHostItemsReachTheSnSection) {
-    REQUIRE_CONFIG_READER();
     WriteFile(dir.File("swde-id.ini"), "[IDENTIFICATION_NUMBER]\r\n");
     ToolResult r = Run(kGood, {"--tr", "1061", "--to", "Jan Kowalski", "--zn", "swde20", "--zr", "ZR.7",
                                "--sn", "ZD=Obręb 0003", "--sn-disabled", "OA=nieużywany"});
@@ -218,13 +182,11 @@ TEST_F(ExportTool, SnValuesAndHostItemsReachTheSnSection) {
 }
 
 TEST_F(ExportTool, DisabledZdItemIsLeftOut) {
-    REQUIRE_CONFIG_READER();
     ASSERT_EQ(Run(kGood, {"--sn-disabled", "ZD=Obręb 0003"}).status, 0);
     EXPECT_FALSE(Contains(Output(), "NS, ZD,")) << Output();
 }
 
 TEST_F(ExportTool, IdentificationFileGivesZrAndMayLieElsewhere) {
-    REQUIRE_CONFIG_READER();
     ASSERT_EQ(Run(kGood, {"--zr", "ignored"}).status, 0);
     EXPECT_TRUE(Contains(Output(), "NS, ZR, P.1061.2015.42")) << Output();
     fs::create_directories(dir.File("ids"));
@@ -239,7 +201,6 @@ TEST_F(ExportTool, IdentificationFileGivesZrAndMayLieElsewhere) {
 }
 
 TEST_F(ExportTool, MissingIdentificationFileEndsTheRun) {
-    REQUIRE_CONFIG_READER();
     fs::remove(dir.File("swde-id.ini"));
     ToolResult r = Run(kGood);
     EXPECT_EQ(r.status, 1);
@@ -251,7 +212,6 @@ TEST_F(ExportTool, MissingIdentificationFileEndsTheRun) {
 // Copies of the configuration join it only from where they are meant to: the "Users" copy beside it and
 // the --alt-dir copy; a file of the same name in the current directory never does.
 TEST_F(ExportTool, ConfigurationCopiesComeFromTheSystemAndAlternativeDirectoriesOnly) {
-    REQUIRE_CONFIG_READER();
     fs::create_directories(dir.File("conf"));
     fs::create_directories(dir.File("alt"));
     fs::rename(dir.File("swde.ini"), dir.File("conf/swde.ini"));
@@ -282,7 +242,6 @@ TEST_F(ExportTool, ConfigurationCopiesComeFromTheSystemAndAlternativeDirectories
 }
 
 TEST_F(ExportTool, ReportGoesWhereAskedAndIsAppendedTo) {
-    REQUIRE_CONFIG_READER();
     ASSERT_EQ(Run(kGood, {"-r", "raport.txt", "--timestamp", "2015-03-07T09:05:03"}).status, 0);
     ASSERT_EQ(Run(kGood, {"--report", "raport.txt", "--timestamp", "2015-03-08T10:00:00"}).status, 0);
     std::string report = ReadFile(dir.File("raport.txt"));
@@ -294,7 +253,6 @@ TEST_F(ExportTool, ReportGoesWhereAskedAndIsAppendedTo) {
 
 // The temporary object file exists while the run waits for its input: it is looked at there.
 TEST_F(ExportTool, TemporaryObjectFileGoesToTheTempDirectory) {
-    REQUIRE_CONFIG_READER();
     fs::create_directories(dir.File("tmp"));
     {
         ToolRunning running(dir.Path(), Args({"--temp-dir", "tmp", "-"}));
@@ -310,7 +268,6 @@ TEST_F(ExportTool, TemporaryObjectFileGoesToTheTempDirectory) {
 }
 
 TEST_F(ExportTool, QuietRunPrintsNothingAndProgressIsAccepted) {
-    REQUIRE_CONFIG_READER();
     ToolResult r = Run(kGood, {"-q"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -334,7 +291,6 @@ void PrintTo(const InputErrorCase& c, std::ostream* os) {
 class ExportToolInputError : public ExportTool, public ::testing::WithParamInterface<InputErrorCase> {};
 
 TEST_P(ExportToolInputError, EndsTheRunNamingFileLineAndMember) {
-    REQUIRE_CONFIG_READER();
     const InputErrorCase& c = GetParam();
     ToolResult r = Run(kKlu + "\n\n" + c.line + "\n" + kAdr + "\n");
     EXPECT_EQ(r.status, 1);
@@ -369,7 +325,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<InputErrorCase>);
 
 TEST_F(ExportTool, SkipFailuresReportsAndCountsTheSkippedLines) {
-    REQUIRE_CONFIG_READER();
     std::string input =
         kKlu + "\n{\"appCode\": \n" + kAdr + "\n{\"appCode\": \"G5PZG\", \"vertices\": [{\"x\": \"1\"}]}\n";
     ToolResult r = Run(input, {"--skip-failures"});
@@ -388,7 +343,6 @@ TEST_F(ExportTool, SkipFailuresReportsAndCountsTheSkippedLines) {
 
 // Rejections of different objects are all reported, each with its object and input line.
 TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
-    REQUIRE_CONFIG_READER();
     std::string input = R"({"appCode": "G5XYZ", "ident": "X.1"})"
                         "\n" +
                         kKlu + "\n" +
@@ -416,7 +370,6 @@ TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
 
 // The report lists a bounded number of rejections one by one; the summary still counts every one.
 TEST_F(ExportTool, ManyRejectionsAreListedUpToTheLimit) {
-    REQUIRE_CONFIG_READER();
     std::string input;
     for (int i = 1; i <= 1205; ++i)
         input += R"({"appCode": "G5XYZ", "ident": "X.)" + std::to_string(i) + "\"}\n";
@@ -467,7 +420,6 @@ TEST_F(ExportTool, ReadOnlyOutputDirectoryEndsTheRunBeforeReading) {
 }
 
 TEST_F(ExportTool, FailedRunLeavesAnExistingOutputIntact) {
-    REQUIRE_CONFIG_READER();
     WriteFile(dir.File("out.swd"), "the previous export\r\n");
     ToolResult r = Run(kKlu + "\n{\"appCode\": \"G5KLU\", \"vertices\": 1}\n");
     EXPECT_EQ(r.status, 1);

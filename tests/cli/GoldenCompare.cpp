@@ -1,6 +1,6 @@
 // Compares the files of a golden run of swde-export with the expected ones, byte for byte, and prints a
 // diff of each mismatch. With SWDE20_UPDATE_GOLDEN set it replaces the expected files instead.
-// Usage: swde_golden_compare STDERR-FILE EXPECTED ACTUAL [EXPECTED ACTUAL ...]
+// Usage: swde_golden_compare EXPECTED ACTUAL [EXPECTED ACTUAL ...]
 #include "TestSupport.h"
 
 #include <cstdio>
@@ -8,17 +8,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: %s STDERR-FILE EXPECTED ACTUAL [EXPECTED ACTUAL ...]\n", argv[0]);
+    if (argc < 3 || argc % 2 != 1) {
+        std::fprintf(stderr, "usage: %s EXPECTED ACTUAL [EXPECTED ACTUAL ...]\n", argv[0]);
         return 2;
-    }
-    if (swdetest::ReadFile(argv[1]).find("not built yet") != std::string::npos) {
-        std::printf("SKIPPED: temporary limit: a library area is still a placeholder\n");
-        return 0;
     }
     bool update = std::getenv("SWDE20_UPDATE_GOLDEN") != nullptr;
     int failures = 0;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (!swdetest::FileExists(argv[i + 1])) {
             std::printf("%s was not written\n", argv[i + 1]);
             ++failures;
