@@ -57,15 +57,22 @@ bool HasFlag(const CSwdeVertex& v, int16_t flag) {
     return (v.flags & flag) != 0;
 }
 
-// One contour, closed back to its first vertex: a plain ring, or a compound curve when it has an arc
-// (from an arc vertex through the next to the one after, the contour's first when the next is its last).
-OGRCurve* ContourOf(const std::vector<const CSwdeVertex*>& c) {
+bool HasArc(const std::vector<const CSwdeVertex*>& contour) {
+    for (const CSwdeVertex* v : contour) {
+        if (HasFlag(*v, kVertexArcStart))
+            return true;
+    }
+    return false;
+}
+
+// One contour, closed back to its first vertex: a plain ring (a linear ring of a polygon, or a line string
+// of a curve polygon), or a compound curve when it has an arc (from an arc vertex through the next to the
+// one after, the contour's first when the next is its last).
+OGRCurve* ContourOf(const std::vector<const CSwdeVertex*>& c, bool inCurvePolygon) {
     const size_t m = c.size();
-    bool arcs = false;
-    for (const CSwdeVertex* v : c)
-        arcs = arcs || HasFlag(*v, kVertexArcStart);
-    if (!arcs) {
-        auto* ring = new OGRLinearRing();
+    if (!HasArc(c)) {
+        OGRSimpleCurve* ring = inCurvePolygon ? static_cast<OGRSimpleCurve*>(new OGRLineString())
+                                              : static_cast<OGRSimpleCurve*>(new OGRLinearRing());
         for (const CSwdeVertex* v : c)
             ring->addPoint(v->pos.y, v->pos.x);
         ring->addPoint(c[0]->pos.y, c[0]->pos.x);
@@ -113,15 +120,12 @@ OGRGeometry* AreaOf(const CSwdeObject& object) {
             contours.emplace_back();
         contours.back().push_back(&v);
     }
-    std::vector<OGRCurve*> rings;
     bool curved = false;
-    for (const auto& contour : contours) {
-        rings.push_back(ContourOf(contour));
-        curved = curved || rings.back()->getGeometryType() != wkbLineString;
-    }
+    for (const auto& contour : contours)
+        curved = curved || HasArc(contour);
     OGRCurvePolygon* polygon = curved ? new OGRCurvePolygon() : new OGRPolygon();
-    for (OGRCurve* ring : rings)
-        polygon->addRingDirectly(ring);
+    for (const auto& contour : contours)
+        polygon->addRingDirectly(ContourOf(contour, curved));
     return polygon;
 }
 
