@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     inLibrary += closing;
     if (err.GetCode() != 0)
         return Fail("close", err);
-    std::printf("objects %llu exported %d rejected %ld library_s %.3f generate_s %.3f\n", count,
-                exportedCount, rejected, Seconds(inLibrary), Seconds(generating));
+    std::printf("objects %llu exported %d rejected %ld library_s %.3f close_s %.3f generate_s %.3f\n", count,
+                exportedCount, rejected, Seconds(inLibrary), Seconds(closing), Seconds(generating));
     return 0;
 }
