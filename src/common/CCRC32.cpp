@@ -41,6 +41,17 @@ void CCRC32::Update(const void* data, size_t length) {
     uint32_t r = reg;
     for (; length >= 16; p += 16, length -= 16)
         r = Slice(r ^ Word(p), 12) ^ Slice(Word(p + 4), 8) ^ Slice(Word(p + 8), 4) ^ Slice(Word(p + 12), 0);
+    // Record lines are short: their tails go by eight and four bytes before the last few one by one.
+    if (length >= 8) {
+        r = Slice(r ^ Word(p), 4) ^ Slice(Word(p + 4), 0);
+        p += 8;
+        length -= 8;
+    }
+    if (length >= 4) {
+        r = Slice(r ^ Word(p), 0);
+        p += 4;
+        length -= 4;
+    }
     for (; length > 0; ++p, --length)
         r = kTables[0][(r ^ *p) & 0xFFu] ^ (r >> 8);
     reg = r;

@@ -1,6 +1,7 @@
 // The file layer: binary streams with our own line-end translation, and fault injection for tests.
 #include "common/CSwdeFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -31,17 +32,29 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, stream) == length;
 }
 
+// One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made them.
 bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
-    if (eol == SwdeEol::Lf || std::memchr(data, '\n', length) == nullptr)
+    const size_t lineEnds =
+        eol == SwdeEol::Lf ? 0 : static_cast<size_t>(std::count(data, data + length, '\n'));
+    if (lineEnds == 0)
         return WriteRaw(stream, data, length);
-    std::string out;
-    out.reserve(length + length / 16 + 2);
-    for (size_t i = 0; i < length; ++i) {
-        if (data[i] == '\n')
-            out += '\r';
-        out += data[i];
+    if (widened.size() < length + lineEnds)
+        widened.resize(length + lineEnds);
+    char* out = widened.data();
+    const char* end = data + length;
+    for (const char* p = data; p < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const size_t run = static_cast<size_t>((lf ? lf : end) - p);
+        std::memcpy(out, p, run);
+        out += run;
+        p += run;
+        if (lf) {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++p;
+        }
     }
-    return WriteRaw(stream, out.data(), out.size());
+    return WriteRaw(stream, widened.data(), length + lineEnds);
 }
 
 bool CSwdeFileIO::Flush(FILE* stream) {

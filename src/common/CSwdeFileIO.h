@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 enum class SwdeEol { CrLf, Lf };
 
@@ -45,5 +46,6 @@ public:
 private:
     size_t TranslateCrLf(char* buffer, size_t got);
 
-    bool pendingCR = false; // ReadText saw a CR at the end of the previous block
+    bool pendingCR = false;    // ReadText saw a CR at the end of the previous block
+    std::vector<char> widened; // Write's CR LF translation, kept to spare an allocation per write
 };

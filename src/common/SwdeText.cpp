@@ -103,8 +103,20 @@ const unsigned char kCp1250ToIso88592[256] = {
 #undef ROW
 };
 
+// Only bytes from 0x80 up change, and record text is mostly ASCII: eight bytes without a high bit are
+// passed over at once.
 void SwdeToIso88592(char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if ((word & kHighBits) == 0)
+            continue;
+        for (size_t k = i; k < i + 8; ++k)
+            text[k] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[k])]);
+    }
+    for (; i < length; ++i)
         text[i] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[i])]);
 }
 
