@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -222,4 +223,38 @@ std::string SwdeFormatG15OrEmpty(double value) {
         return std::string();
     char buf[kSwdeNumBuf];
     return std::string(buf, SwdeFormatG15(value, buf));
+}
+
+namespace {
+char* WriteFixedWidth(char* p, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        p[i] = static_cast<char>('0' + value % 10);
+    return p + width;
+}
+} // namespace
+
+// Dates of real data have four-digit years and two-digit fields; anything else (a negative or wider
+// field) takes printf's own spelling.
+size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf) {
+    const int16_t parts[] = {value.year, value.month, value.day, value.hour, value.minute, value.second};
+    const int count = withTime ? 6 : 3;
+    bool plain = value.year >= 0 && value.year <= 9999;
+    for (int i = 1; i < count; ++i)
+        plain = plain && parts[i] >= 0 && parts[i] <= 99;
+    if (!plain) {
+        const int n =
+            withTime
+                ? std::snprintf(buf, kSwdeDateBuf, "%04hi.%02hi.%02hi-%02hi:%02hi:%02hi", value.year,
+                                value.month, value.day, value.hour, value.minute, value.second)
+                : std::snprintf(buf, kSwdeDateBuf, "%04hi.%02hi.%02hi", value.year, value.month, value.day);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+    static const char kSeparators[] = "..-::";
+    char* p = WriteFixedWidth(buf, value.year, 4);
+    for (int i = 1; i < count; ++i) {
+        *p++ = kSeparators[i - 1];
+        p = WriteFixedWidth(p, parts[i], 2);
+    }
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
 }

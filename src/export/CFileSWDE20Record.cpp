@@ -117,6 +117,7 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
     COrvArray<CSwdeSPInfo> collection;
+    collection.Reserve(codeConv.attrs.GetSize() + codeConv.rels.GetSize() + object.rels.GetSize());
     BeginRecord();
     err = WriteRecord(object, codeConv, collection);
     if (err.GetCode() != 0) {
@@ -195,8 +196,10 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     for (const CSwgAttrConv& attrConv : codeConv.attrs) {
         const CSwdeAttr* attr = FindAttr(object, attrConv.name);
         if (!attr) {
-            CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
-            PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+            if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
+                CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
+                PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+            }
             continue;
         }
         CString value;
@@ -245,8 +248,10 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         const CSwgRelConv* relConv = FindRelConv(codeConv, name);
         if (!relConv) {
             CString appType(SwdeField(codeConv.appType));
-            CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
-            PrintErrMsg(text, kWarnNoRelation, appType, name.c_str(), true);
+            if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name.c_str())) {
+                CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
+                PrintErrMsg(text, kWarnNoRelation, appType, name.c_str(), true);
+            }
             continue;
         }
         if (!IsWrittenRelation(relConv->type))
