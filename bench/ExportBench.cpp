@@ -239,7 +239,7 @@ std::string ManyTypesConfig(int types) {
     std::string ini = "[COORDINATE SYSTEM]\nV=2000/18,uklad 2000 strefa 6,2000-6\n";
     for (int t = 0; t < types; ++t) {
         std::string code = "T" + std::to_string(t);
-        ini += "\n[OBJECT]\nC=" + code + "," + code + "," + code + ",0,RD,1,,,,,,\n";
+        ini += "\n[OBJECT]\nC=" + code + "," + code + "," + code + ",,RD,1,,,,,,\n";
         for (int a = 0; a < 10; ++a)
             ini += "A=A" + std::to_string(a) + ",ZN,,\n";
     }

@@ -9,6 +9,7 @@
 #include "report/SwdeMessages.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -73,9 +74,17 @@ std::string NumberValueText(double number, const CSwgAttrConv& attrConv) {
     return std::string();
 }
 
+// Every record looks up each configured attribute among the object's: codes share their first letters
+// ("G5..."), so the last letter and the end of the field are tried before the rest.
 const CSwdeAttr* FindAttr(const CSwdeObject& object, const CString& name) {
+    const std::string_view wanted = name.view();
+    const size_t n = wanted.size();
+    if (n > sizeof(CSwdeAttr::name) || wanted.find('\0') != std::string_view::npos)
+        return nullptr;
     for (const CSwdeAttr& attr : object.attrs) {
-        if (SwdeField(attr.name) == name.view())
+        if (n == 0 ? attr.name[0] == '\0'
+                   : attr.name[n - 1] == wanted[n - 1] && (n == sizeof attr.name || attr.name[n] == '\0') &&
+                         std::memcmp(attr.name, wanted.data(), n - 1) == 0)
             return &attr;
     }
     return nullptr;

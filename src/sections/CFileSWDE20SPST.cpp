@@ -31,6 +31,8 @@ CString Upper(const CString& text) {
 } // namespace
 
 COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
+    if (sectionIndex.MergedBefore(spInfo, stInfo, 0, collection))
+        return COrvError();
     for (const CSwdeSPInfo& entry : collection)
         sectionIndex.AddSPUnlessListed(spInfo, entry);
     return COrvError();
@@ -57,6 +59,8 @@ COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSw
         stInfo.Add(std::move(added));
         return COrvError();
     }
+    if (sectionIndex.MergedBefore(spInfo, stInfo, static_cast<uint64_t>(typeIndex) + 1, collection))
+        return COrvError();
     using List = CSwdeSectionIndex::STList;
     for (const CSwdeSPInfo& entry : collection) {
         if (entry.kind == kSPAttribute)

@@ -60,3 +60,41 @@ void CSwdeSectionIndex::AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, in
     names.Add(name);
     set.covered = names.GetSize();
 }
+
+namespace {
+template <typename T> void AppendBytes(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+} // namespace
+
+bool CSwdeSectionIndex::MergedBefore(const COrvArray<CSwdeSPInfo>& spInfo,
+                                     const COrvArray<CSwdeSTInfo>& stInfo, uint64_t place,
+                                     const COrvArray<CSwdeSPInfo>& collection) {
+    // Merges only add entries: lists that are shorter than last time were changed by other means.
+    if (spInfo.GetSize() < mergedSpSize || stInfo.GetSize() < mergedStSize) {
+        merged.clear();
+        mergedCount = 0;
+    }
+    mergedSpSize = spInfo.GetSize();
+    mergedStSize = stInfo.GetSize();
+    serialised.clear();
+    AppendBytes(serialised, place);
+    for (const CSwdeSPInfo& entry : collection) {
+        AppendBytes(serialised, entry.kind);
+        AppendBytes(serialised, entry.name.size());
+        serialised += entry.name.std();
+    }
+    const uint64_t hash = std::hash<std::string>()(serialised);
+    auto found = merged.find(hash);
+    if (found != merged.end()) {
+        for (const std::string& known : found->second) {
+            if (known == serialised)
+                return true;
+        }
+    }
+    if (mergedCount < kMergedLimit) {
+        merged[hash].push_back(serialised);
+        ++mergedCount;
+    }
+    return false;
+}

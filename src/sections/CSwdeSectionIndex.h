@@ -32,6 +32,14 @@ public:
     /// is listed there already.
     void AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, int record, STList which, const CString& name);
 
+    /// True when the same collection (kinds and names, in order) was merged before into the same place
+    /// (`place`: 0 the SP list, r + 1 the ST record r), so merging it again changes nothing: the lists
+    /// only grow. Otherwise the collection is remembered and the caller merges it. Records of one type
+    /// mostly repeat a few collections, which this spares the lookups of every name. Forgets everything
+    /// when the lists are not the ones the index has followed.
+    bool MergedBefore(const COrvArray<CSwdeSPInfo>& spInfo, const COrvArray<CSwdeSTInfo>& stInfo,
+                      uint64_t place, const COrvArray<CSwdeSPInfo>& collection);
+
 private:
     struct NameSet {
         std::unordered_set<std::string> keys;
@@ -48,4 +56,12 @@ private:
     std::unordered_map<int32_t, std::unordered_set<std::string>> spNames; // by kind
     int spCovered = 0;
     std::vector<RecordNames> stNames; // parallel to stInfo
+
+    // Collections merged so far, serialised, by hash; bounded, so memory stays flat on any run.
+    static constexpr size_t kMergedLimit = 4096;
+    std::unordered_map<uint64_t, std::vector<std::string>> merged;
+    size_t mergedCount = 0;
+    int mergedSpSize = 0; // sizes of the lists when the memo was last used
+    int mergedStSize = 0;
+    std::string serialised;
 };
