@@ -1,8 +1,8 @@
 // The file layer: binary streams with our own line-end translation, and fault injection for tests.
 #include "common/CSwdeFileIO.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,29 +32,45 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, stream) == length;
 }
 
-// One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made them.
+namespace {
+// Any LF among eight bytes (a zero byte of x ^ LF LF ...).
+inline bool HasLf(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t x = word ^ (kOnes * '\n');
+    return ((x - kOnes) & ~x & kHigh) != 0;
+}
+} // namespace
+
+// One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made
+// them. The CR LF copy goes eight bytes at a time where no LF is among them.
 bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
-    const size_t lineEnds =
-        eol == SwdeEol::Lf ? 0 : static_cast<size_t>(std::count(data, data + length, '\n'));
-    if (lineEnds == 0)
+    if (eol == SwdeEol::Lf)
         return WriteRaw(stream, data, length);
-    if (widened.size() < length + lineEnds)
-        widened.resize(length + lineEnds);
+    if (widened.size() < 2 * length)
+        widened.resize(2 * length);
     char* out = widened.data();
-    const char* end = data + length;
-    for (const char* p = data; p < end;) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const size_t run = static_cast<size_t>((lf ? lf : end) - p);
-        std::memcpy(out, p, run);
-        out += run;
-        p += run;
-        if (lf) {
-            *out++ = '\r';
-            *out++ = '\n';
-            ++p;
+    const char* p = data;
+    const char* const end = data + length;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (!HasLf(word)) {
+            std::memcpy(out, p, sizeof word);
+            out += sizeof word;
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) {
+            if (p[k] == '\n')
+                *out++ = '\r';
+            *out++ = p[k];
         }
     }
-    return WriteRaw(stream, widened.data(), length + lineEnds);
+    for (; p < end; ++p) {
+        if (*p == '\n')
+            *out++ = '\r';
+        *out++ = *p;
+    }
+    return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
 }
 
 bool CSwdeFileIO::Flush(FILE* stream) {

@@ -69,21 +69,18 @@ DecimalForm FromInteger(uint64_t digits, int exponent) {
 // itself. Unless it is a tie, rounding it gives printf's digits. Ties, and a carry into the next decade,
 // are declined. (A decade starts at the double nearest to its power of ten; when that double lies just
 // below the power, printf rounds it up to the power, as this path does.)
-bool ScaledDigits(double magnitude, DecimalForm& d) {
+bool ScaledDigits(double magnitude, uint64_t& digits, int& decade) {
     const double* upper = std::upper_bound(std::begin(kDecadeStart), std::end(kDecadeStart), magnitude);
     if (!kDoubleProductsRoundOnce || upper == std::begin(kDecadeStart) || upper == std::end(kDecadeStart))
         return false;
-    const int decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
+    decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
     const double scaled = magnitude * kExactPow10[kG15Digits - 1 - decade];
     const auto whole = static_cast<uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
     if (fraction == 0.5)
         return false;
-    const uint64_t digits = fraction > 0.5 ? whole + 1 : whole;
-    if (digits < kSmallest15Digits || digits >= 10 * kSmallest15Digits)
-        return false;
-    d = FromInteger(digits, decade);
-    return true;
+    digits = fraction > 0.5 ? whole + 1 : whole;
+    return digits >= kSmallest15Digits && digits < 10 * kSmallest15Digits;
 }
 
 // Shortest path: when the shortest text that reads back as the same double has at most 15 digits, it is
@@ -109,12 +106,10 @@ DecimalForm ExactDigits(double magnitude) {
 }
 
 // The digits of a finite, non-negative `magnitude` rounded to 15 significant digits as printf rounds
-// them, by the cheapest path that applies. Where the scaled path declines inside its decades, the
-// shortest text has more than 15 digits in all but rare cases, so it is not tried there.
-DecimalForm RoundTo15Digits(double magnitude) {
+// them where the scaled path declined. Inside its decades the shortest text then has more than 15 digits
+// in all but rare cases, so it is not tried there.
+DecimalForm RoundUnscaled(double magnitude) {
     DecimalForm d;
-    if (ScaledDigits(magnitude, d))
-        return d;
     const bool scaledRange = magnitude >= kDecadeStart[0] && magnitude < std::end(kDecadeStart)[-1];
     if (!scaledRange && ShortestDigits(magnitude, d))
         return d;
@@ -164,6 +159,36 @@ char* WriteFixedForm(char* p, const DecimalForm& d) {
     return WriteDigits(p, d.digits + intDigits, d.count - intDigits);
 }
 
+// printf's "%f" layout without trailing zeros of the scaled digits (10^14 <= digits < 10^15, the value
+// digits x 10^(decade - 14), decade -4 to 14), straight from the integer: the form of nearly every
+// coordinate, length and area.
+char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
+    int count = kG15Digits;
+    for (const auto& [power, zeros] :
+         {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
+        if (digits % power == 0) {
+            digits /= power;
+            count -= zeros;
+        }
+    }
+    char text[kG15Digits + 1];
+    std::to_chars(text, text + sizeof text, digits);
+    if (decade < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = WriteZeros(p, -decade - 1);
+        return WriteDigits(p, text, count);
+    }
+    const int intDigits = decade + 1;
+    if (count <= intDigits) {
+        p = WriteDigits(p, text, count);
+        return WriteZeros(p, intDigits - count);
+    }
+    p = WriteDigits(p, text, intDigits);
+    *p++ = '.';
+    return WriteDigits(p, text + intDigits, count - intDigits);
+}
+
 // glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
 size_t WriteNonFinite(double value, char* buf) {
     const char* text =
@@ -192,10 +217,18 @@ size_t SwdeFormatG15(double value, char* buf) {
     char* p = buf;
     if (std::signbit(value))
         *p++ = '-';
-    const DecimalForm d = RoundTo15Digits(std::fabs(value));
+    const double magnitude = std::fabs(value);
     // "%g" takes the exponent form when the exponent of the rounded value is below -4 or not below the
     // precision.
-    p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+    uint64_t digits = 0;
+    int decade = 0;
+    if (ScaledDigits(magnitude, digits, decade)) {
+        p = decade >= -4 ? WriteScaledFixed(p, digits, decade)
+                         : WriteExponentForm(p, FromInteger(digits, decade));
+    } else {
+        const DecimalForm d = RoundUnscaled(magnitude);
+        p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+    }
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }

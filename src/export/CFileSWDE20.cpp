@@ -86,36 +86,44 @@ inline bool HasLineEnd(uint64_t word) {
     return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
 }
 
-const char* FindLineEnd(const char* p, const char* end) {
+// Feeds every byte of the text but CR and LF to the checksum, so CR LF and LF files carry the same
+// number. Record lines are short, so the kept bytes are gathered into blocks first, eight at a time
+// where no line end is among them, and the checksum takes the blocks at its full speed. Returns whether
+// an LF follows a byte other than CR (`before` is the byte before the text).
+bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
+    constexpr size_t kGathered = 4096;
+    char kept[kGathered + 8];
+    size_t n = 0;
+    bool bareLf = false;
+    char previous = before;
+    auto take = [&](char c) {
+        if (c == '\n')
+            bareLf = bareLf || previous != '\r';
+        else if (c != '\r')
+            kept[n++] = c;
+        previous = c;
+    };
+    const char* p = text;
+    const char* const end = text + length;
     for (; end - p >= 8; p += 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (HasLineEnd(word))
-            break;
-    }
-    while (p < end && *p != '\n' && *p != '\r')
-        ++p;
-    return p;
-}
-
-// Feeds every byte of the text but CR and LF to the checksum, so CR LF and LF files carry the same
-// number, in runs between line ends. Returns whether an LF follows a byte other than CR (`before` is the
-// byte before the text).
-bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
-    bool bareLf = false;
-    char previous = before;
-    const char* end = text + length;
-    for (const char* p = text; p < end;) {
-        const char* lineEnd = FindLineEnd(p, end);
-        if (lineEnd > p) {
-            crc.Update(p, static_cast<size_t>(lineEnd - p));
-            previous = lineEnd[-1];
+        if (HasLineEnd(word)) {
+            for (int k = 0; k < 8; ++k)
+                take(p[k]);
+        } else {
+            std::memcpy(kept + n, p, sizeof word);
+            n += sizeof word;
+            previous = p[7];
         }
-        for (p = lineEnd; p < end && (*p == '\n' || *p == '\r'); ++p) {
-            bareLf = bareLf || (*p == '\n' && previous != '\r');
-            previous = *p;
+        if (n >= kGathered) {
+            crc.Update(kept, n);
+            n = 0;
         }
     }
+    for (; p < end; ++p)
+        take(*p);
+    crc.Update(kept, n);
     return bareLf;
 }
 

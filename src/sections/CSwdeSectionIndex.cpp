@@ -3,6 +3,9 @@
 
 #include "common/SwdeText.h"
 
+#include <algorithm>
+#include <cstring>
+
 std::string SwdeUpperKey(std::string_view text) {
     std::string key(text);
     for (char& c : key)
@@ -62,39 +65,60 @@ void CSwdeSectionIndex::AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, in
 }
 
 namespace {
-template <typename T> void AppendBytes(std::string& out, const T& value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+
+// A hash of the collection's kinds and names, eight bytes of a name at a time.
+uint64_t HashCollection(uint64_t place, const COrvArray<CSwdeSPInfo>& collection) {
+    auto mix = [](uint64_t h, uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return h * 0xFF51AFD7ED558CCDull;
+    };
+    uint64_t h = mix(0, place);
+    for (const CSwdeSPInfo& entry : collection) {
+        const std::string& name = entry.name.std();
+        h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(entry.kind)) << 32 | name.size());
+        for (size_t i = 0; i < name.size(); i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
+            h = mix(h, word);
+        }
+    }
+    return h;
 }
+
+bool SameCollection(const std::vector<std::pair<int32_t, std::string>>& known,
+                    const COrvArray<CSwdeSPInfo>& collection) {
+    if (known.size() != static_cast<size_t>(collection.GetSize()))
+        return false;
+    for (size_t i = 0; i < known.size(); ++i) {
+        const CSwdeSPInfo& entry = collection[static_cast<int>(i)];
+        if (known[i].first != entry.kind || known[i].second != entry.name.std())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CSwdeSectionIndex::MergedBefore(const COrvArray<CSwdeSPInfo>& spInfo,
                                      const COrvArray<CSwdeSTInfo>& stInfo, uint64_t place,
                                      const COrvArray<CSwdeSPInfo>& collection) {
     // Merges only add entries: lists that are shorter than last time were changed by other means.
-    if (spInfo.GetSize() < mergedSpSize || stInfo.GetSize() < mergedStSize) {
+    if (spInfo.GetSize() < mergedSpSize || stInfo.GetSize() < mergedStSize)
         merged.clear();
-        mergedCount = 0;
-    }
     mergedSpSize = spInfo.GetSize();
     mergedStSize = stInfo.GetSize();
-    serialised.clear();
-    AppendBytes(serialised, place);
-    for (const CSwdeSPInfo& entry : collection) {
-        AppendBytes(serialised, entry.kind);
-        AppendBytes(serialised, entry.name.size());
-        serialised += entry.name.std();
+    const uint64_t hash = HashCollection(place, collection);
+    auto range = merged.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.place == place && SameCollection(it->second.entries, collection))
+            return true;
     }
-    const uint64_t hash = std::hash<std::string>()(serialised);
-    auto found = merged.find(hash);
-    if (found != merged.end()) {
-        for (const std::string& known : found->second) {
-            if (known == serialised)
-                return true;
-        }
-    }
-    if (mergedCount < kMergedLimit) {
-        merged[hash].push_back(serialised);
-        ++mergedCount;
+    if (merged.size() < kMergedLimit) {
+        Merged added{place, {}};
+        added.entries.reserve(static_cast<size_t>(collection.GetSize()));
+        for (const CSwdeSPInfo& entry : collection)
+            added.entries.emplace_back(entry.kind, entry.name.std());
+        merged.emplace(hash, std::move(added));
     }
     return false;
 }

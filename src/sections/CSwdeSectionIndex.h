@@ -57,11 +57,14 @@ private:
     int spCovered = 0;
     std::vector<RecordNames> stNames; // parallel to stInfo
 
-    // Collections merged so far, serialised, by hash; bounded, so memory stays flat on any run.
+    // Collections merged so far (place, then kind and name of each entry), by hash; bounded, so memory
+    // stays flat on any run.
+    struct Merged {
+        uint64_t place;
+        std::vector<std::pair<int32_t, std::string>> entries;
+    };
     static constexpr size_t kMergedLimit = 4096;
-    std::unordered_map<uint64_t, std::vector<std::string>> merged;
-    size_t mergedCount = 0;
+    std::unordered_multimap<uint64_t, Merged> merged;
     int mergedSpSize = 0; // sizes of the lists when the memo was last used
     int mergedStSize = 0;
-    std::string serialised;
 };
