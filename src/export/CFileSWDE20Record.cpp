@@ -107,7 +107,7 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString&
     info.kind = kind;
     info.name = name;
     info.type = type;
-    collection.Add(info);
+    collection.Add(std::move(info));
 }
 
 } // namespace
@@ -202,6 +202,7 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
 COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
                                       COrvArray<CSwdeSPInfo>& collection) {
     CString appType(SwdeField(codeConv.appType));
+    CString value; // one text for all lines, so its room is kept from one attribute to the next
     for (const CSwgAttrConv& attrConv : codeConv.attrs) {
         const CSwdeAttr* attr = FindAttr(object, attrConv.name);
         if (!attr) {
@@ -211,7 +212,6 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             }
             continue;
         }
-        CString value;
         COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
         if (err.GetCode() == 0)
             err = OutPrintfCRC(outFile, false, "  D, %s, D,%s\n", attrConv.name.c_str(), value.c_str());
@@ -227,16 +227,19 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
     value.Empty();
     switch (attr.valueKind) {
     case kValueText: {
+        // Plain texts are copied into the value's room; dictionary values and dates need the text alone.
+        const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
+        if (!dictionary && attrConv.type != kAttrDN && attrConv.type != kAttrDH) {
+            value.std().assign(SwdeField(attr.text));
+            break;
+        }
         std::string text(SwdeField(attr.text));
-        if (attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod) {
+        if (dictionary) {
             bool matched = false;
             return ORV_ERR(
                 GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
         }
-        if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-            value = NormaliseDateText(std::move(text), attrConv.type);
-        else
-            value = std::move(text);
+        value = NormaliseDateText(std::move(text), attrConv.type);
         break;
     }
     case kValueNumber:

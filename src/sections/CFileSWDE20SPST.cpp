@@ -40,11 +40,7 @@ COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
 
 COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv) {
     int number = CacheGetAppTypeNum(codeConv.appType);
-    int typeIndex = -1;
-    for (int i = 0; i < stInfo.GetSize() && typeIndex < 0; ++i) {
-        if (stInfo[i].appTypeNum == number)
-            typeIndex = i;
-    }
+    const int typeIndex = sectionIndex.FindSTRecord(stInfo, number);
     if (typeIndex < 0) {
         // The first record of a type lists its names as they came, repeats included.
         CSwdeSTInfo added;

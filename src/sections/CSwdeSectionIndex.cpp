@@ -65,6 +65,62 @@ void CSwdeSectionIndex::AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, in
 }
 
 namespace {
+int ScanAppTypes(const COrvArray<CSWDEAppType>& appTypes, std::string_view appType) {
+    for (int i = 0; i < appTypes.GetSize(); ++i) {
+        if (SwdeEqualIgnoringCase(appTypes[i].text.view(), appType))
+            return i;
+    }
+    return -1;
+}
+
+int ScanSTRecords(const COrvArray<CSwdeSTInfo>& stInfo, int appTypeNum) {
+    for (int i = 0; i < stInfo.GetSize(); ++i) {
+        if (stInfo[i].appTypeNum == appTypeNum)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// Both lookups trust the index for what the list gained by appending; a hit that the list contradicts
+// (an entry changed by other means) falls back to the scan and has the index rebuilt.
+int CSwdeSectionIndex::FindAppType(const COrvArray<CSWDEAppType>& appTypes, std::string_view appType) {
+    if (appTypes.GetSize() <= kScannedTypes)
+        return ScanAppTypes(appTypes, appType);
+    if (appTypesCovered > appTypes.GetSize()) {
+        appTypeNumbers.clear();
+        appTypesCovered = 0;
+    }
+    for (; appTypesCovered < appTypes.GetSize(); ++appTypesCovered)
+        appTypeNumbers.emplace(SwdeUpperKey(appTypes[appTypesCovered].text.view()), appTypesCovered);
+    auto found = appTypeNumbers.find(SwdeUpperKey(appType));
+    if (found == appTypeNumbers.end())
+        return -1;
+    if (SwdeEqualIgnoringCase(appTypes[found->second].text.view(), appType))
+        return found->second;
+    appTypesCovered = appTypes.GetSize() + 1;
+    return ScanAppTypes(appTypes, appType);
+}
+
+int CSwdeSectionIndex::FindSTRecord(const COrvArray<CSwdeSTInfo>& stInfo, int appTypeNum) {
+    if (stInfo.GetSize() <= kScannedTypes)
+        return ScanSTRecords(stInfo, appTypeNum);
+    if (stRecordsCovered > stInfo.GetSize()) {
+        stRecords.clear();
+        stRecordsCovered = 0;
+    }
+    for (; stRecordsCovered < stInfo.GetSize(); ++stRecordsCovered)
+        stRecords.emplace(stInfo[stRecordsCovered].appTypeNum, stRecordsCovered);
+    auto found = stRecords.find(appTypeNum);
+    if (found == stRecords.end())
+        return -1;
+    if (stInfo[found->second].appTypeNum == appTypeNum)
+        return found->second;
+    stRecordsCovered = stInfo.GetSize() + 1;
+    return ScanSTRecords(stInfo, appTypeNum);
+}
+
+namespace {
 
 // A hash of the collection's kinds and names, eight bytes of a name at a time.
 uint64_t HashCollection(uint64_t place, const COrvArray<CSwdeSPInfo>& collection) {

@@ -6,6 +6,7 @@
 
 #include "common/COrvArray.h"
 #include "common/COrvString.h"
+#include "config/SwdeConfigRecords.h"
 #include "sections/CSwdeSPInfo.h"
 
 #include <cstdint>
@@ -32,6 +33,11 @@ public:
     /// is listed there already.
     void AddSTNameUnlessListed(COrvArray<CSwdeSTInfo>& stInfo, int record, STList which, const CString& name);
 
+    /// Position of the first entry of `appTypes` equal to `appType` ignoring case, or -1.
+    int FindAppType(const COrvArray<CSWDEAppType>& appTypes, std::string_view appType);
+    /// Position of the first record of `stInfo` for the application type `appTypeNum`, or -1.
+    int FindSTRecord(const COrvArray<CSwdeSTInfo>& stInfo, int appTypeNum);
+
     /// True when the same collection (kinds and names, in order) was merged before into the same place
     /// (`place`: 0 the SP list, r + 1 the ST record r), so merging it again changes nothing: the lists
     /// only grow. Otherwise the collection is remembered and the caller merges it. Records of one type
@@ -56,6 +62,13 @@ private:
     std::unordered_map<int32_t, std::unordered_set<std::string>> spNames; // by kind
     int spCovered = 0;
     std::vector<RecordNames> stNames; // parallel to stInfo
+
+    // Application types and ST records by key, for runs with many object types; a few are scanned.
+    static constexpr int kScannedTypes = 16;
+    std::unordered_map<std::string, int> appTypeNumbers; // upper-cased type -> first position
+    int appTypesCovered = 0;
+    std::unordered_map<int, int> stRecords; // application type number -> first ST record
+    int stRecordsCovered = 0;
 
     // Collections merged so far (place, then kind and name of each entry), by hash; bounded, so memory
     // stays flat on any run.
