@@ -2,7 +2,6 @@
 #include "common/CSwdeFileIO.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,43 +31,25 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, stream) == length;
 }
 
-namespace {
-// Any LF among eight bytes (a zero byte of x ^ LF LF ...).
-inline bool HasLf(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t x = word ^ (kOnes * '\n');
-    return ((x - kOnes) & ~x & kHigh) != 0;
-}
-} // namespace
-
 // One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made
-// them. The CR LF copy goes eight bytes at a time where no LF is among them.
+// them.
 bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
     if (eol == SwdeEol::Lf)
         return WriteRaw(stream, data, length);
     if (widened.size() < 2 * length)
         widened.resize(2 * length);
     char* out = widened.data();
-    const char* p = data;
     const char* const end = data + length;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (!HasLf(word)) {
-            std::memcpy(out, p, sizeof word);
-            out += sizeof word;
-            continue;
-        }
-        for (int k = 0; k < 8; ++k) {
-            if (p[k] == '\n')
-                *out++ = '\r';
-            *out++ = p[k];
-        }
-    }
-    for (; p < end; ++p) {
-        if (*p == '\n')
-            *out++ = '\r';
-        *out++ = *p;
+    for (const char* p = data; p < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const size_t run = static_cast<size_t>((lf ? lf : end) - p);
+        std::memcpy(out, p, run);
+        out += run;
+        if (!lf)
+            break;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
     }
     return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
 }

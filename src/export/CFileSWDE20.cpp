@@ -2,6 +2,7 @@
 // running checksum) and the assembly of the SWDE file at close.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
 #include "report/SwdeMessages.h"
 
@@ -26,13 +27,18 @@ COrvError FileError(int msgId, const char* path) {
 // other conversions) and a line that does not fit return false before anything is final, and the
 // caller formats the same arguments with vsnprintf. A null text prints "(null)", as glibc's printf.
 bool FormatPlain(char* buf, size_t capacity, const char* pattern, va_list args, size_t& length) {
+    // No run of literal text is longer than the pattern, so while the pattern fits in what is left of
+    // the buffer the runs are copied without a check per character.
+    const size_t patternLength = std::strlen(pattern);
     size_t n = 0;
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
-            if (n + 1 >= capacity)
+            if (n + patternLength >= capacity)
                 return false;
-            buf[n++] = *p;
-            continue;
+            for (; *p && *p != '%'; ++p)
+                buf[n++] = *p;
+            if (!*p)
+                break;
         }
         ++p;
         if (*p == 's') {
@@ -78,53 +84,27 @@ char* PrintfLine(char* buf, size_t capacity, std::vector<char>& whole, const cha
     return line;
 }
 
-// Any byte that is CR or LF, eight bytes at a time (a zero byte of x ^ pattern is a match).
-inline bool HasLineEnd(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t lf = word ^ (kOnes * '\n');
-    const uint64_t cr = word ^ (kOnes * '\r');
-    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
-}
-
 // Feeds every byte of the text but CR and LF to the checksum, so CR LF and LF files carry the same
-// number. Record lines are short, so the kept bytes are gathered into blocks first, eight at a time
-// where no line end is among them, and the checksum takes the blocks at its full speed. Returns whether
-// an LF follows a byte other than CR (`before` is the byte before the text).
+// number: each run between line ends goes to the checksum in one piece, straight from the text. Returns
+// whether an LF follows a byte other than CR (`before` is the byte before the text).
 bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
-    constexpr size_t kGathered = 4096;
-    char kept[kGathered + 8];
-    size_t n = 0;
     bool bareLf = false;
     char previous = before;
-    auto take = [&](char c) {
-        if (c == '\n')
-            bareLf = bareLf || previous != '\r';
-        else if (c != '\r')
-            kept[n++] = c;
-        previous = c;
-    };
-    const char* p = text;
     const char* const end = text + length;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (HasLineEnd(word)) {
-            for (int k = 0; k < 8; ++k)
-                take(p[k]);
-        } else {
-            std::memcpy(kept + n, p, sizeof word);
-            n += sizeof word;
-            previous = p[7];
+    const char* run = text;
+    for (;;) {
+        const char* lineEnd = swde_bytes::FindLineEnd(run, end);
+        if (lineEnd > run) {
+            crc.Update(run, static_cast<size_t>(lineEnd - run));
+            previous = lineEnd[-1];
         }
-        if (n >= kGathered) {
-            crc.Update(kept, n);
-            n = 0;
+        if (lineEnd == end)
+            return bareLf;
+        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
+            bareLf = bareLf || (*run == '\n' && previous != '\r');
+            previous = *run;
         }
     }
-    for (; p < end; ++p)
-        take(*p);
-    crc.Update(kept, n);
-    return bareLf;
 }
 
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
