@@ -4,18 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace swde_bytes {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
-/// Eight bytes from `p` as a little-endian word, whatever the machine's byte order (compilers make it
-/// one load), so byte k of the text is bits 8k to 8k + 7.
+/// Eight bytes from `p` as a little-endian word, whatever the machine's byte order, so byte k of the
+/// text is bits 8k to 8k + 7.
 inline uint64_t LoadWord(const char* p) {
-    uint64_t w = 0;
-    for (int k = 7; k >= 0; --k)
-        w = w << 8 | static_cast<unsigned char>(p[k]);
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
     return w;
 }
 
