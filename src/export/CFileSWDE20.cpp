@@ -85,45 +85,27 @@ char* PrintfLine(char* buf, size_t capacity, std::vector<char>& whole, const cha
 }
 
 // Feeds every byte of the text but CR and LF to the checksum, so CR LF and LF files carry the same
-// number. Record lines are short, so the kept bytes are gathered into blocks, a word at a time up to the
-// next line end, and the checksum takes the blocks at its full speed. Returns whether an LF follows a
-// byte other than CR (`before` is the byte before the text).
+// number: each run between line ends goes to the checksum in one piece, straight from the text (measured
+// faster than gathering the kept bytes first). Returns whether an LF follows a byte other than CR
+// (`before` is the byte before the text).
 bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
-    constexpr size_t kGathered = 4096;
-    char kept[kGathered + 8];
-    size_t n = 0;
     bool bareLf = false;
     char previous = before;
-    const char* p = text;
     const char* const end = text + length;
-    while (end - p >= 8) {
-        const uint64_t word = swde_bytes::LoadWord(p);
-        const uint64_t mask = swde_bytes::MatchMask(word, '\n') | swde_bytes::MatchMask(word, '\r');
-        // The whole word is stored; only the bytes before its first line end count.
-        std::memcpy(kept + n, p, sizeof word);
-        const int take = mask == 0 ? 8 : swde_bytes::FirstMarked(mask);
-        n += static_cast<size_t>(take);
-        p += take;
-        if (take > 0)
-            previous = p[-1];
-        for (; p < end && (*p == '\n' || *p == '\r'); ++p) {
-            bareLf = bareLf || (*p == '\n' && previous != '\r');
-            previous = *p;
+    const char* run = text;
+    for (;;) {
+        const char* lineEnd = swde_bytes::FindLineEnd(run, end);
+        if (lineEnd > run) {
+            crc.Update(run, static_cast<size_t>(lineEnd - run));
+            previous = lineEnd[-1];
         }
-        if (n >= kGathered) {
-            crc.Update(kept, n);
-            n = 0;
+        if (lineEnd == end)
+            return bareLf;
+        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
+            bareLf = bareLf || (*run == '\n' && previous != '\r');
+            previous = *run;
         }
     }
-    for (; p < end; ++p) {
-        if (*p == '\n')
-            bareLf = bareLf || previous != '\r';
-        else if (*p != '\r')
-            kept[n++] = *p;
-        previous = *p;
-    }
-    crc.Update(kept, n);
-    return bareLf;
 }
 
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
