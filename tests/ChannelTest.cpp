@@ -1,4 +1,5 @@
 // The exporter spine: the output channel, the temporary object file and the assembly of the SWDE file.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -46,12 +47,6 @@ ChecksumLine CheckChecksum(const std::string& file) {
 #endif
     result.written = std::stoul(file.substr(pos + 7));
     return result;
-}
-
-std::string Cp1250(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out));
-    return out;
 }
 
 class ChannelTest : public ::testing::Test {

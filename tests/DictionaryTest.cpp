@@ -1,5 +1,6 @@
 // Dictionary translation: forward and reverse lookups with their case rules, the first match, the flags
 // that silence a miss, the warnings and errors of a failure, and the text form of dates.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -32,17 +33,6 @@ using Peer = CFileSWDE20Peer<DictionaryTag>;
 
 namespace {
 
-std::string Utf8(const COrvString& text) {
-    return SwdeCp1250ToUtf8(text.std());
-}
-
-struct Entry {
-    const char* swdeValue;
-    const char* hostValue1;
-    const char* hostValue2;
-    const char* extra;
-};
-
 class DictionaryTest : public ::testing::Test {
 protected:
     ExporterFixture fx;
@@ -63,18 +53,8 @@ protected:
                 });
     }
 
-    void Dict(int number, const std::vector<Entry>& entries) {
-        CDict dict;
-        dict.number = number;
-        for (const Entry& e : entries) {
-            CDictField field;
-            field.swdeValue = e.swdeValue;
-            field.hostValue1 = e.hostValue1;
-            field.hostValue2 = e.hostValue2;
-            field.extra = e.extra;
-            dict.fields.Add(field);
-        }
-        exporter().dicts.Add(dict);
+    void Dict(int number, const std::vector<DictEntry>& entries) {
+        exporter().dicts.Add(MakeDict(number, 0, entries));
     }
 
     std::string Report() {

@@ -1,5 +1,6 @@
 // Code lookup: the conversion of an application type in the sorted table, the record base type words and
 // the table of code names.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,11 +42,7 @@ protected:
             SwdeCopyField(conv.hostCode, entry.second);
             exporter().objects.Add(conv);
         }
-        std::vector<CSwgCodeConv>& table = exporter().objects.Vector();
-        std::stable_sort(table.begin(), table.end(), [](const CSwgCodeConv& a, const CSwgCodeConv& b) {
-            int order = SwdeCollate(a.appType, b.appType, 33);
-            return order != 0 ? order < 0 : SwdeCollate(a.hostCode, b.hostCode, 9) < 0;
-        });
+        SortConversions(exporter().objects);
     }
 
     // The index found for `appType` (-1 when none); the lookup itself never fails.

@@ -1,5 +1,6 @@
 // The object record writer: record header, point geometry, attribute values, relations, the warnings of
 // the report, and what a rejected or failed record leaves behind.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeNumFormat.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -26,54 +26,10 @@ template <> struct CFileSWDE20Peer<RecordTag> {
     static COrvArray<CSwdeSPInfo>& SpInfo(CFileSWDE20& e) { return e.spInfo; }
     static COrvArray<CSwdeSTInfo>& StInfo(CFileSWDE20& e) { return e.stInfo; }
     static FILE* OutFile(CFileSWDE20& e) { return e.outFile; }
-    static COrvError StoreSPInfo(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
-    static COrvError PrepareLine(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareLineGeometry(v, p);
-    }
-    static COrvError PrepareArea(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareAreaGeometry(v, p);
-    }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;
 
 namespace {
-
-std::string Cp1250(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out)) << utf8;
-    return out;
-}
-
-CSwgAttrConv AttrConv(const char* name, int type, int method = 0) {
-    CSwgAttrConv conv;
-    conv.name = name;
-    conv.type = type;
-    conv.method = method;
-    return conv;
-}
-
-CSwgRelConv RelConv(const char* name, int type) {
-    CSwgRelConv conv;
-    conv.name = name;
-    conv.type = type;
-    return conv;
-}
-
-CSwdeAttr TextAttr(const char* name, const std::string& text) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueText;
-    SwdeCopyField(attr.text, text);
-    return attr;
-}
-
-CSwdeAttr NumberAttr(const char* name, double number) {
-    CSwdeAttr attr;
-    SwdeCopyField(attr.name, name);
-    attr.valueKind = kValueNumber;
-    attr.number = number;
-    return attr;
-}
 
 CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int minute, int second) {
     CSwdeAttr attr;
@@ -86,33 +42,6 @@ CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int
     attr.date.minute = static_cast<int16_t>(minute);
     attr.date.second = static_cast<int16_t>(second);
     return attr;
-}
-
-CSwdeRel Rel(const char* name, const char* localId, const char* globalId1, const char* globalId2) {
-    CSwdeRel rel;
-    SwdeCopyField(rel.name, name);
-    SwdeCopyField(rel.localId, localId);
-    SwdeCopyField(rel.globalId1, globalId1);
-    SwdeCopyField(rel.globalId2, globalId2);
-    return rel;
-}
-
-CSwdeVertex Vertex(double x, double y, double z = kSwdeNoValue, int16_t flags = 0, const char* id = "") {
-    CSwdeVertex v;
-    v.pos.x = x;
-    v.pos.y = y;
-    v.pos.z = z;
-    v.flags = flags;
-    SwdeCopyField(v.pointId, id);
-    return v;
-}
-
-CSwdeObject Object(const char* appCode, const char* ident, const char* ident2 = "") {
-    CSwdeObject object;
-    SwdeCopyField(object.appCode, appCode);
-    SwdeCopyField(object.ident, ident);
-    SwdeCopyField(object.ident2, ident2);
-    return object;
 }
 
 // Test names from the cases' descriptions.
@@ -136,22 +65,10 @@ protected:
     }
 
     // Adds a conversion and keeps `objects` sorted, as the configuration reader leaves it.
-    CSwgCodeConv& Conv(const char* appType, int baseType, std::vector<CSwgAttrConv> attrs = {},
-                       std::vector<CSwgRelConv> rels = {}, const char* hostCode = "") {
-        CSwgCodeConv conv;
-        SwdeCopyField(conv.appType, appType);
-        SwdeCopyField(conv.hostCode, hostCode);
-        conv.baseType = baseType;
-        for (CSwgAttrConv& a : attrs)
-            conv.attrs.Add(a);
-        for (CSwgRelConv& r : rels)
-            conv.rels.Add(r);
-        exporter().objects.Add(conv);
-        std::vector<CSwgCodeConv>& table = exporter().objects.Vector();
-        std::stable_sort(table.begin(), table.end(), [](const CSwgCodeConv& a, const CSwgCodeConv& b) {
-            int order = SwdeCollate(a.appType, b.appType, 33);
-            return order != 0 ? order < 0 : SwdeCollate(a.hostCode, b.hostCode, 9) < 0;
-        });
+    CSwgCodeConv& Conv(const char* appType, int baseType, const std::vector<CSwgAttrConv>& attrs = {},
+                       const std::vector<CSwgRelConv>& rels = {}, const char* hostCode = "") {
+        exporter().objects.Add(CodeConv(appType, baseType, attrs, rels, hostCode));
+        SortConversions(exporter().objects);
         for (CSwgCodeConv& c : exporter().objects) {
             if (std::strcmp(c.appType, appType) == 0 && std::strcmp(c.hostCode, hostCode) == 0)
                 return c;
@@ -185,20 +102,6 @@ protected:
     std::string Report() {
         EXPECT_EQ(exporter().FileRepClose().GetCode(), 0);
         return SwdeCp1250ToUtf8(ReadFile(fx.ReportPath()));
-    }
-
-    // True when the SP collector keeps what it is given; while it is still a placeholder the hand-over of
-    // a record's collection cannot be observed.
-    static bool CollectorsBuilt() {
-        ExporterFixture probe;
-        COrvArray<CSwdeSPInfo> one;
-        CSwdeSPInfo info;
-        info.kind = kSPAttribute;
-        info.name = "PROBE";
-        info.type = kAttrZN;
-        one.Add(info);
-        (void)Peer::StoreSPInfo(*probe.exporter, one);
-        return Peer::SpInfo(*probe.exporter).GetSize() == 1;
     }
 };
 
@@ -252,13 +155,13 @@ TEST_F(RecordTest, PointLineUsesTheFirstVertexOnlyAndEmptyFieldsForMissingCoordi
     Conv("PKT", kBaseRP);
     Conv("OPIS", kBaseRD);
     CSwdeObject withZ = Object("PKT", "A");
-    withZ.vertices.Add(Vertex(5712345.5, 6543210.25, 101.5));
-    withZ.vertices.Add(Vertex(1, 2, 3));
+    withZ.vertices.Add(Vertex(5712345.5, 6543210.25, 0, "", 101.5));
+    withZ.vertices.Add(Vertex(1, 2, 0, "", 3));
     CSwdeObject unset = Object("PKT", "B");
     unset.vertices.Add(CSwdeVertex());
     CSwdeObject noVertex = Object("PKT", "C");
     CSwdeObject notFinite = Object("PKT", "D");
-    notFinite.vertices.Add(Vertex(std::nan(""), -std::numeric_limits<double>::infinity(), -0.0));
+    notFinite.vertices.Add(Vertex(std::nan(""), -std::numeric_limits<double>::infinity(), 0, "", -0.0));
     CSwdeObject descriptive = Object("OPIS", "E");
     descriptive.vertices.Add(Vertex(1, 2));
     for (const CSwdeObject& object : {withZ, unset, noVertex, notFinite, descriptive})
@@ -353,7 +256,7 @@ TEST_F(RecordTest, ALineLongerThanTheLineBufferIsWrittenWhole) {
 TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
     Conv("PKT", kBaseRP, {AttrConv("G5NRO", kAttrZN)}, {RelConv("G5RKRG", kRelR)});
     CSwdeObject original = Object("PKT", "PL.1", "P.1");
-    original.vertices.Add(Vertex(1.5, 2.5, 3.5));
+    original.vertices.Add(Vertex(1.5, 2.5, 0, "", 3.5));
     original.attrs.Add(TextAttr("G5NRO", "7"));
     original.rels.Add(Rel("G5RKRG", "K.1", "", ""));
     CSwdeObject copied(original);
@@ -520,7 +423,7 @@ std::vector<AttrCase> AttrCases() {
          "  D, A, D,2004.03.07"},
         {"DH date and time", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDH, 0,
          "  D, A, D,2004.03.07-14:05:09"},
-        {"DN date is empty", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDN, 0, "  D, A, D,"},
+        {"DN date keeps its date", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrDN, 0, "  D, A, D,2004.03.07"},
         {"FL date is empty", DateAttr("A", 2004, 3, 7, 14, 5, 9), kAttrFL, 0, "  D, A, D,"},
         {"ZN date of an early year", DateAttr("A", 5, 1, 2, 0, 0, 0), kAttrZN, 0, "  D, A, D,0005.01.02"},
         {"dictionary method on a date", DateAttr("A", 2004, 3, 7, 0, 0, 0), kAttrZN, 3,
@@ -634,7 +537,7 @@ TEST_F(RecordTest, AnObjectWithoutConversionIsRejectedAndTheNextOneIsWritten) {
 struct FailureCase {
     const char* what;
     int code;
-    const char* message; // empty: not checked
+    const char* message;
     CSwdeObject object;
 };
 
@@ -647,16 +550,16 @@ std::vector<FailureCase> FailureCases() {
     noDict.attrs.Add(TextAttr("G5IDD", "1"));
     noDict.attrs.Add(TextAttr("G5OFU", "R"));
     noDict.rels.Add(Rel("G5RKRG", "K.1", "", ""));
-    // An arc cannot begin at the last vertex of an area; until the area geometry is built its placeholder
-    // fails on every area, which exercises the same path.
+    // An arc cannot begin at the last vertex of an area, which the geometry finds only after the header
+    // has been written to the record.
     CSwdeObject badArea = Object("OBR", "O.2");
-    badArea.vertices.Add(Vertex(0, 0, kSwdeNoValue, kVertexOuterContour, "1"));
-    badArea.vertices.Add(Vertex(0, 10, kSwdeNoValue, 0, "2"));
-    badArea.vertices.Add(Vertex(10, 10, kSwdeNoValue, kVertexArcStart, "3"));
+    badArea.vertices.Add(Vertex(0, 0, kVertexOuterContour, "1"));
+    badArea.vertices.Add(Vertex(0, 10, 0, "2"));
+    badArea.vertices.Add(Vertex(10, 10, kVertexArcStart, "3"));
     return {
         {"dictionary missing", 1023,
          "Brak definicji słownika dla atrybutu!\nKod obiektu: DZE, atrybut : G5OFU", noDict},
-        {"area geometry fails", 1, "", badArea},
+        {"area geometry fails", 1, "Ostatni punkt (3) nie może być początkiem łuku! X=10f, Y=10f", badArea},
     };
 }
 
@@ -682,9 +585,7 @@ TEST_P(FailedRecordTest, LeavesNoTraceInTheOutputAndTheCounter) {
     CSwdeObject failing = GetParam().object;
     COrvError err = exporter().Export(failing);
     EXPECT_EQ(err.GetCode(), GetParam().code);
-    if (*GetParam().message) {
-        EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), GetParam().message);
-    }
+    EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), GetParam().message);
     EXPECT_EQ(fx.exportedCount, 1);
     ExportOk(Good("P.3"));
     EXPECT_EQ(fx.exportedCount, 2);
@@ -706,9 +607,6 @@ TEST_P(FailedRecordTest, TheAssembledFileIsCompleteWhenTheLastRecordFailed) {
 }
 
 TEST_P(FailedRecordTest, CollectsNothing) {
-    if (!CollectorsBuilt())
-        GTEST_SKIP() << "temporary limit: the SP and ST collectors are still placeholders, so what a "
-                        "failed record hands over cannot be observed yet";
     Configure();
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
@@ -743,9 +641,6 @@ TEST_F(RecordTest, AWriteErrorOfARecordClosesTheOutputAndCountsNothing) {
 // What a record hands to the collectors
 
 TEST_F(RecordTest, ACompleteRecordHandsItsAttributesRelationsAndTypeERelationsToTheCollectors) {
-    if (!CollectorsBuilt())
-        GTEST_SKIP() << "temporary limit: the SP and ST collectors are still placeholders, so the record's "
-                        "hand-over cannot be observed yet";
     Conv("dze", kBaseRD,
          {AttrConv("G5IDD", kAttrZN), AttrConv("G5PEW", kAttrFL), AttrConv("G5MISS", kAttrNO)},
          {RelConv("wg1", kRelR), RelConv("rel2", kRelE), RelConv("wg3", kRelS)});
@@ -793,15 +688,6 @@ TEST_F(RecordTest, LineRecordCarriesItsGeometryBetweenHeaderAndAttributes) {
     object.vertices.Add(Vertex(5712350, 6543215));
     object.vertices.Add(Vertex(5712360.125, 6543220));
     object.attrs.Add(TextAttr("G5NAZ", "row"));
-    COrvArray<CSwdeOutVertex> prepared;
-    if (Peer::PrepareLine(exporter(), object.vertices, prepared).GetCode() != 0) {
-        // The geometry's placeholder fails: the record must then leave nothing behind.
-        EXPECT_NE(exporter().Export(object).GetCode(), 0);
-        EXPECT_EQ(Records(), "");
-        EXPECT_EQ(fx.exportedCount, 0);
-        GTEST_SKIP()
-            << "temporary limit: line geometry is still a placeholder; only its failure path is checked";
-    }
     ExportOk(object);
     EXPECT_EQ(Records(), "RL,,LIN,L.1,,12;\n"
                          "  GL;\n"
@@ -816,22 +702,13 @@ TEST_F(RecordTest, LineRecordCarriesItsGeometryBetweenHeaderAndAttributes) {
 TEST_F(RecordTest, AreaRecordCarriesItsContoursBetweenHeaderAndAttributes) {
     Conv("OBR", kBaseRO, {AttrConv("G5NRO", kAttrZN)});
     CSwdeObject object = Object("OBR", "O.1");
-    object.vertices.Add(Vertex(0, 0, kSwdeNoValue, kVertexOuterContour, "1"));
-    object.vertices.Add(Vertex(0, 10, kSwdeNoValue, kVertexArcStart, "2"));
-    object.vertices.Add(Vertex(5, 15, kSwdeNoValue, 0, "3"));
-    object.vertices.Add(Vertex(10, 10, kSwdeNoValue, 0, "4"));
-    object.vertices.Add(Vertex(10, 0, kSwdeNoValue, 0, "5"));
-    object.vertices.Add(Vertex(0, 0, kSwdeNoValue, 0, "1"));
+    object.vertices.Add(Vertex(0, 0, kVertexOuterContour, "1"));
+    object.vertices.Add(Vertex(0, 10, kVertexArcStart, "2"));
+    object.vertices.Add(Vertex(5, 15, 0, "3"));
+    object.vertices.Add(Vertex(10, 10, 0, "4"));
+    object.vertices.Add(Vertex(10, 0, 0, "5"));
+    object.vertices.Add(Vertex(0, 0, 0, "1"));
     object.attrs.Add(TextAttr("G5NRO", "0001"));
-    COrvArray<CSwdeOutVertex> prepared;
-    CSwdeObject probe(object);
-    if (Peer::PrepareArea(exporter(), probe.vertices, prepared).GetCode() != 0) {
-        EXPECT_NE(exporter().Export(object).GetCode(), 0);
-        EXPECT_EQ(Records(), "");
-        EXPECT_EQ(fx.exportedCount, 0);
-        GTEST_SKIP()
-            << "temporary limit: area geometry is still a placeholder; only its failure path is checked";
-    }
     ExportOk(object);
     EXPECT_EQ(Records(), "RO,,OBR,O.1,,12;\n"
                          "  GL;\n  K,+;\n"

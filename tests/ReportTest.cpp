@@ -1,4 +1,5 @@
 // The report file: banner, the two printing forms, the error register and the message table.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -12,10 +13,6 @@
 using namespace swdetest;
 
 namespace {
-
-std::string Utf8(const COrvString& s) {
-    return SwdeCp1250ToUtf8(s.std());
-}
 
 class ReportTest : public ::testing::Test {
 protected:

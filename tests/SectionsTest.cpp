@@ -1,5 +1,6 @@
 // The header sections of the SWDE file: SN with its merged and fixed items, SP and ST from the
 // definitions and object types collected from the records, and the application-type cache.
+#include "TestBuilders.h"
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -29,12 +30,6 @@ template <> struct CFileSWDE20Peer<SectionsTag> {
 using Peer = CFileSWDE20Peer<SectionsTag>;
 
 namespace {
-
-std::string Cp1250(const char* utf8) {
-    std::string out;
-    EXPECT_TRUE(SwdeUtf8ToCp1250(utf8, out));
-    return out;
-}
 
 // What the channel makes of Windows-1250 text in the file.
 std::string Iso(const char* utf8) {

@@ -20,10 +20,13 @@ public:
 
     /// Sets the configuration file name (without directory).
     void SetIniFName(const char* name) { iniName = name; }
+    /// True from construction; nothing in the library changes it.
     bool IsInitialization() const { return inInitialization; }
 
     /// Reads the identification number file `sysDir` + `idFile` into `zrValue`, then the configuration
-    /// `sysDir` + iniName with the copies `sysDir` + "Users" + iniName and `altDir` + iniName merged over it.
+    /// `sysDir` + iniName with the copies `sysDir` + "Users" + iniName and `altDir` + iniName (none when
+    /// `altDir` is empty) merged over it, and appends what it finds to the tables. The first error ends
+    /// the reading; an error about a line carries "file:line" of that line as its detail.
     COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile, CString& zrValue);
 
     COrvString iniName;

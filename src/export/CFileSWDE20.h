@@ -70,6 +70,8 @@ public:
     COrvError GetUtilAttrib(const CString& objCode, int method, CString& attrValue, const CString& useAttr,
                             const char* useText, int useType, const CString& classAttr, const char* classText,
                             int classType, const CString& suffixAttr, const char* suffixText, int suffixType);
+    /// The code conversion of an application type (as Export finds it), or null when none is configured.
+    const CSwgCodeConv* FindCodeConv(const char* appType);
     COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit,
                        const char* precinct, const char* sheet, const char* number, CString& identifier);
 
@@ -82,6 +84,8 @@ public:
     CSwdeFileIO& FileIO() { return fileIO; }
     const CString& GetTempPath() const { return tempPath; }
     const CString& GetSnZR() const { return snZR; }
+    /// The messages printed so far, one entry per distinct code and keys.
+    const COrvArray<CSwdeErrReg>& GetErrReg() const { return errReg; }
 
 private:
     // Tests reach the internals through specialisations of this template, one per test area.

@@ -246,7 +246,9 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
         value = NumberValueText(attr.number, attrConv);
         break;
     case kValueDate:
-        if (attrConv.type == kAttrZN || attrConv.type == kAttrDH)
+        // A date written to an attribute of type DN keeps its date: leaving the value empty would drop what
+        // the host gave. DH writes date and time; ZN the date.
+        if (attrConv.type == kAttrZN || attrConv.type == kAttrDN || attrConv.type == kAttrDH)
             return ORV_ERR(GetDateVal(attrConv, attr.date, value));
         break;
     }

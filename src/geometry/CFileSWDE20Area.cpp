@@ -124,7 +124,8 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
         return COrvError();
     if (n > 1 && IsClosingRepetition(vertices[n - 1], vertices[0]))
         --n;
-    prepared.Reserve(prepared.GetSize() + n);
+    const int firstOut = prepared.GetSize();
+    prepared.Reserve(firstOut + n);
     ContourCursor contour(vertices, n);
     for (int t = 0; t < n;) {
         contour.MoveTo(t);
@@ -139,6 +140,10 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
             t = AppendArc(vertices, t, contour, prepared);
         }
     }
+    // Every contour of the format opens with "GL;" and its kind; a list whose first vertex carries no mark
+    // would put point lines outside any contour, so its first contour is taken as an outer one.
+    if ((prepared[firstOut].flags & (kOutBeginsOuter | kOutBeginsInner)) == 0)
+        prepared[firstOut].flags |= kOutBeginsOuter;
     return COrvError();
 }
 

@@ -75,3 +75,9 @@ char* CFileSWDE20::GetCodeName(const COrvId& id) {
     static const char kNone[1] = "";
     return const_cast<char*>(kNone);
 }
+
+const CSwgCodeConv* CFileSWDE20::FindCodeConv(const char* appType) {
+    int convIndex = -1;
+    (void)GetCodeConvByAppType(appType, convIndex);
+    return convIndex >= 0 && convIndex < objects.GetSize() ? &objects[convIndex] : nullptr;
+}

@@ -1,0 +1,246 @@
+// The command line of swde-export: CLI11 reads the options, the checks below turn them into settings the
+// library can take (Windows-1250 texts, the SN items, the clock) or into a usage error.
+#include "CommandLine.h"
+
+#include "ToolText.h"
+#include "common/SwdeText.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#ifndef SWDE20_VERSION
+#define SWDE20_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kFooter = R"(Input: JSON Lines in UTF-8, one object per line; blank lines are skipped.
+  {"appCode": "G5DZE", "ident": "PL.1234", "ident2": "P.1", "headerFlag": false,
+   "vertices": [{"pointId": "1", "x": 5712345.67, "y": 6543210.12, "z": null, "kind": 0, "flags": 256}],
+   "attrs": [{"name": "G5IDD", "text": "141201_1.0001.12/3"}, {"name": "G5PEW", "number": 1234.5},
+             {"name": "G5DWR", "date": "2014-05-12T10:20:30"}, {"name": "G5XYZ", "valueKind": 2}],
+   "rels": [{"name": "G5RJDG", "localId": "L.7"},
+            {"name": "G5RKRG", "globalId1": "PL.1", "globalId2": "K.2"}]}
+  Only appCode is required; absent members take their defaults, an absent or null coordinate means no
+  value. An attribute holds one of text, number (null: no value) or date (YYYY-MM-DD, optionally with
+  T and HH:MM:SS), or only a valueKind. Unknown members, wrong types, out-of-range integers, control
+  characters, characters outside Windows-1250 and texts longer than their field are errors that name
+  the line and the member.
+
+Files: the configuration's directory is the system directory: the user copy "Users<name>" and, by
+  default, the identification number file swde-id.ini are looked for there. The SWDE file is written
+  under a temporary name beside OUTPUT and renamed to OUTPUT only when it is complete, so an existing
+  OUTPUT is never replaced by an incomplete file.
+
+Clock: --timestamp, else SOURCE_DATE_EPOCH (seconds since 1970, UTC), else the local clock.
+
+Exit status:
+  0  every object was exported
+  1  no complete SWDE file was written (configuration, input or file error)
+  2  usage error
+  3  the SWDE file was written, but objects were rejected or input lines skipped (see the report))";
+
+struct SnArgument {
+    std::string text;
+    bool enabled;
+};
+
+class UsageError {
+public:
+    explicit UsageError(std::ostream& err_) : err(err_) {}
+    bool operator()(const std::string& text) {
+        err << "swde-export: " << text << "\nRun with --help for more information.\n";
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+
+private:
+    std::ostream& err;
+};
+
+// A constructor text of the library: Windows-1250, one line, any length.
+bool LibraryText(const char* option, const std::string& utf8, std::string& out, UsageError& usage) {
+    std::string problem;
+    if (ToolTextToCp1250(utf8, 0, out, problem))
+        return true;
+    return usage(std::string(option) + ": " + problem);
+}
+
+bool SnItems(const std::vector<SnArgument>& arguments, ExportOptions& options, UsageError& usage) {
+    for (const SnArgument& argument : arguments) {
+        const char* option = argument.enabled ? "--sn" : "--sn-disabled";
+        size_t eq = argument.text.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return usage(std::string(option) + " '" + ToolTextShown(argument.text) +
+                         "': expected NAME=VALUE");
+        CSwdeSNItemVal item;
+        std::string name, value, problem;
+        if (!ToolTextToCp1250(argument.text.substr(0, eq), sizeof item.name, name, problem))
+            return usage(std::string(option) + " name: " + problem);
+        if (!ToolTextToCp1250(argument.text.substr(eq + 1), sizeof item.value, value, problem))
+            return usage(std::string(option) + " value of " + ToolTextShown(argument.text.substr(0, eq)) +
+                         ": " + problem);
+        SwdeCopyField(item.name, name);
+        SwdeCopyField(item.value, value);
+        item.enabled = argument.enabled;
+        options.snItems.Add(item);
+    }
+    return true;
+}
+
+// The SOURCE_DATE_EPOCH convention: decimal seconds since 1970-01-01 00:00:00 UTC.
+bool EpochClock(const char* text, COrvDateTime& when) {
+    constexpr int64_t kLast = 253402300799; // 9999-12-31 23:59:59, the last time a 4-digit year holds
+    int64_t seconds = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || seconds > kLast)
+            return false;
+        seconds = seconds * 10 + (*p - '0');
+    }
+    if (seconds > kLast)
+        return false;
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!gmtime_r(&t, &parts))
+        return false;
+    when = COrvDateTime();
+    when.year = static_cast<int16_t>(parts.tm_year + 1900);
+    when.month = static_cast<int16_t>(parts.tm_mon + 1);
+    when.day = static_cast<int16_t>(parts.tm_mday);
+    when.hour = static_cast<int16_t>(parts.tm_hour);
+    when.minute = static_cast<int16_t>(parts.tm_min);
+    when.second = static_cast<int16_t>(parts.tm_sec);
+    return true;
+}
+
+bool Clock(const std::string& timestamp, const char* sourceDateEpoch, ExportOptions& options,
+           UsageError& usage) {
+    if (!timestamp.empty()) {
+        if (!ToolParseDate(timestamp, true, options.clock))
+            return usage("--timestamp '" + ToolTextShown(timestamp) + "': expected YYYY-MM-DDTHH:MM:SS");
+        options.clockFixed = true;
+    } else if (sourceDateEpoch && *sourceDateEpoch) {
+        if (!EpochClock(sourceDateEpoch, options.clock))
+            return usage("SOURCE_DATE_EPOCH '" + ToolTextShown(sourceDateEpoch) +
+                         "': expected a number of seconds since 1970-01-01 UTC");
+        options.clockFixed = true;
+    }
+    return true;
+}
+
+bool Paths(const ExportOptions& options, UsageError& usage) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.output, ec))
+        return usage("--output " + options.output + ": is a directory; give the SWDE file's path");
+    if (!options.tempDir.empty() && !std::filesystem::is_directory(options.tempDir, ec))
+        return usage("--temp-dir " + options.tempDir + ": not a directory");
+    if (!options.altDir.empty() && !std::filesystem::is_directory(options.altDir, ec))
+        return usage("--alt-dir " + options.altDir + ": not a directory");
+    return true;
+}
+
+const CLI::Validator kExistingFileOrDash(
+    [](std::string& value) { return value == "-" ? std::string() : CLI::ExistingFile(value); }, "");
+
+// Option values that still need checking or conversion before they become settings.
+struct RawArguments {
+    std::string timestamp, eol = "crlf", coordSys, tr, to, zn, zr;
+    std::vector<SnArgument> sn;
+};
+
+void AddFileOptions(CLI::App& app, ExportOptions& options) {
+    app.add_option("INPUT", options.input, "JSON Lines file of objects, or - for standard input")
+        ->type_name("FILE|-")
+        ->required()
+        ->check(kExistingFileOrDash);
+    app.add_option("-c,--config", options.config,
+                   "INI configuration; its directory is the system directory, its file name the "
+                   "configuration name")
+        ->type_name("FILE")
+        ->required()
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    app.add_option("-o,--output", options.output, "SWDE file to write")->type_name("FILE")->required();
+    app.add_option("--id-file", options.idFile,
+                   "identification number file (default: swde-id.ini in the configuration's directory)")
+        ->type_name("FILE");
+    app.add_option("--alt-dir", options.altDir,
+                   "directory of the alternative configuration copy merged last (default: none)")
+        ->type_name("DIR");
+    app.add_option("-r,--report", options.report, "report file, appended to (default: OUTPUT.log)")
+        ->type_name("FILE");
+    app.add_option("--temp-dir", options.tempDir,
+                   "directory of the temporary object file (default: OUTPUT's)")
+        ->type_name("DIR");
+}
+
+// The SN items are collected as they are parsed, so that both options keep one common order.
+void AddSnOptions(CLI::App& app, RawArguments& raw) {
+    app.add_option("--coord-sys", raw.coordSys,
+                   "name of the configuration's coordinate system for the SN section")
+        ->type_name("NAME");
+    app.add_option("--tr", raw.tr,
+                   "SN value TR, used when neither an --sn item nor the configuration gives one");
+    app.add_option("--to", raw.to, "SN value TO");
+    app.add_option("--zn", raw.zn, "SN value ZN");
+    app.add_option("--zr", raw.zr, "SN value ZR, replaced by the identification number file's number");
+    auto item = [&raw](bool enabled) {
+        return [&raw, enabled](const std::string& value) { raw.sn.push_back({value, enabled}); };
+    };
+    app.add_option_function<std::string>(
+           "--sn", item(true), "SN item of the host, enabled (repeatable; order kept with --sn-disabled)")
+        ->type_name("NAME=VALUE")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>("--sn-disabled", item(false),
+                                         "SN item of the host, not enabled (only ZD heeds it)")
+        ->type_name("NAME=VALUE")
+        ->trigger_on_parse();
+}
+
+void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
+    app.add_option("--timestamp", raw.timestamp, "fixes the clock of the run (banner, DN, HR)")
+        ->type_name("YYYY-MM-DDTHH:MM:SS");
+    app.add_option("--eol", raw.eol, "line ends of the SWDE file and the report (default: crlf)")
+        ->type_name("crlf|lf")
+        ->check(CLI::IsMember({"crlf", "lf"}).description(""));
+    app.add_flag("--skip-failures", options.skipFailures,
+                 "report and skip malformed input lines instead of ending the run");
+    app.add_flag("--progress", options.progress, "show progress on standard error");
+    app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
+    app.set_version_flag("--version", std::string("swde-export ") + SWDE20_VERSION);
+}
+
+bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions& options, UsageError& usage) {
+    options.eol = raw.eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
+    return Paths(options, usage) && Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
+           LibraryText("--coord-sys", raw.coordSys, options.coordSys, usage) &&
+           LibraryText("--tr", raw.tr, options.snTR, usage) &&
+           LibraryText("--to", raw.to, options.snTO, usage) &&
+           LibraryText("--zn", raw.zn, options.snZN, usage) &&
+           LibraryText("--zr", raw.zr, options.snZR, usage) && SnItems(raw.sn, options, usage);
+}
+
+} // namespace
+
+int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEpoch, ExportOptions& options,
+                     std::ostream& out, std::ostream& err) {
+    CLI::App app{"Writes an SWDE 2.0 file from host objects given as JSON Lines.", "swde-export"};
+    app.get_formatter()->column_width(32);
+    RawArguments raw;
+    AddFileOptions(app, options);
+    AddSnOptions(app, raw);
+    AddRunOptions(app, options, raw);
+    app.footer(kFooter);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+    }
+    UsageError usage(err);
+    return Settle(raw, sourceDateEpoch, options, usage) ? -1 : kExitUsage;
+}

@@ -1,0 +1,475 @@
+// JSON Lines input of swde-export, parsed with simdjson On-Demand. Every member is visited, so the whole
+// line is validated; the first problem ends the line with a message naming the member.
+#include "JsonLinesReader.h"
+
+#include "ToolText.h"
+#include "common/SwdeText.h"
+
+#include <simdjson.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace sj = simdjson::ondemand;
+using simdjson::error_code;
+
+namespace {
+
+// Where a member sits, for messages: "ident", "vertices[2].x". Names are built only when they are needed.
+struct Where {
+    const char* array = nullptr;
+    size_t index = 0;
+
+    std::string Self() const { return std::string(array) + "[" + std::to_string(index) + "]"; }
+    std::string Name(std::string_view key) const {
+        return array ? Self() + "." + std::string(key) : std::string(key);
+    }
+};
+
+/// Distinct members of one JSON object, for the test against repeated members.
+class MemberSet {
+public:
+    /// False when `bit` was seen before.
+    bool Add(unsigned bit) {
+        unsigned mask = 1u << bit;
+        bool fresh = (seen & mask) == 0;
+        seen |= mask;
+        return fresh;
+    }
+    bool Has(unsigned bit) const { return (seen & (1u << bit)) != 0; }
+
+private:
+    unsigned seen = 0;
+};
+
+/// Fills one host object from a parsed document; the first problem is kept in `error`.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(std::string& error_) : error(error_) {}
+
+    bool Build(sj::document& doc, CSwdeObject& object);
+
+private:
+    bool Fail(std::string text) {
+        error = std::move(text);
+        return false;
+    }
+    bool Json(error_code code) {
+        return Fail(std::string("malformed JSON (") + simdjson::error_message(code) + ")");
+    }
+    bool Type(sj::value& value, sj::json_type& type) {
+        error_code code = value.type().get(type);
+        return code ? Json(code) : true;
+    }
+
+    bool Text(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
+    bool Bool(sj::value& value, const Where& where, std::string_view key, bool& out);
+    bool Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo, int64_t hi,
+                 int64_t& out);
+    bool NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out);
+    bool Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out);
+
+    template <typename Element, typename Fill>
+    bool Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill);
+    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const char* const* names,
+                unsigned count, const Where& where, unsigned& index);
+
+    bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
+    bool Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex);
+    bool Attr(sj::object& members, const Where& where, CSwdeAttr& attr);
+    bool Rel(sj::object& members, const Where& where, CSwdeRel& rel);
+
+    std::string& error;
+};
+
+bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view key, char* field,
+                         size_t width) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    std::string_view utf8;
+    if (type != sj::json_type::string)
+        return Fail(where.Name(key) + ": expected a string");
+    if (error_code code = value.get_string().get(utf8))
+        return Json(code);
+    std::string cp1250, problem;
+    if (!ToolTextToCp1250(utf8, width, cp1250, problem))
+        return Fail(where.Name(key) + ": " + problem);
+    SwdeCopyField(field, width, cp1250);
+    return true;
+}
+
+bool ObjectBuilder::Bool(sj::value& value, const Where& where, std::string_view key, bool& out) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    if (type != sj::json_type::boolean)
+        return Fail(where.Name(key) + ": expected true or false");
+    error_code code = value.get_bool().get(out);
+    return code ? Json(code) : true;
+}
+
+bool ObjectBuilder::Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo,
+                            int64_t hi, int64_t& out) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    std::string range = " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+    if (type != sj::json_type::number)
+        return Fail(where.Name(key) + ": expected an integer" + range);
+    // The token's spelling tells a fraction or exponent (not an integer) from digits too many for 64 bits.
+    std::string_view token = value.raw_json_token();
+    size_t digits = token.find_first_not_of("0123456789", !token.empty() && token[0] == '-' ? 1 : 0);
+    bool integral = digits == std::string_view::npos ||
+                    token.find_first_not_of(" \t\r\n", digits) == std::string_view::npos;
+    if (!integral)
+        return Fail(where.Name(key) + ": expected an integer" + range);
+    if (value.get_int64().get(out))
+        return Fail(where.Name(key) + ": integer out of range" + range);
+    if (out < lo || out > hi)
+        return Fail(where.Name(key) + ": integer " + std::to_string(out) + " out of range" + range);
+    return true;
+}
+
+bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    if (type == sj::json_type::null) {
+        bool isNull = false;
+        error_code code = value.is_null().get(isNull);
+        if (code || !isNull)
+            return Json(code ? code : simdjson::N_ATOM_ERROR);
+        out = kSwdeNoValue;
+        return true;
+    }
+    if (type != sj::json_type::number)
+        return Fail(where.Name(key) + ": expected a number or null");
+    if (value.get_double().get(out))
+        return Fail(where.Name(key) + ": number out of range");
+    return true;
+}
+
+bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    std::string_view text;
+    if (type != sj::json_type::string)
+        return Fail(where.Name(key) + ": expected a date text");
+    if (error_code code = value.get_string().get(text))
+        return Json(code);
+    if (!ToolParseDate(text, false, out))
+        return Fail(where.Name(key) + ": '" + ToolTextShown(text) +
+                    "' is not a valid date YYYY-MM-DD, optionally with 'T' or a blank and HH:MM:SS");
+    return true;
+}
+
+// Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
+bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen, const char* const* names,
+                           unsigned count, const Where& where, unsigned& index) {
+    if (error_code code = field.unescaped_key().get(key))
+        return Json(code);
+    for (index = 0; index < count; ++index) {
+        if (key == names[index])
+            break;
+    }
+    std::string owner = where.array ? where.Self() + ": " : std::string();
+    std::string shown = ToolTextShown(key);
+    if (index == count)
+        return Fail(owner + "unknown member '" + shown + "'");
+    if (!seen.Add(index))
+        return Fail(owner + "member '" + shown + "' given twice");
+    return true;
+}
+
+template <typename Element, typename Fill>
+bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill) {
+    sj::json_type type{};
+    if (!Type(value, type))
+        return false;
+    if (type != sj::json_type::array)
+        return Fail(std::string(name) + ": expected an array of objects");
+    sj::array elements;
+    if (error_code code = value.get_array().get(elements))
+        return Json(code);
+    Where where{name, 0};
+    for (auto element : elements) {
+        sj::object members;
+        error_code code = element.get_object().get(members);
+        if (code == simdjson::INCORRECT_TYPE)
+            return Fail(where.Self() + ": expected an object");
+        if (code)
+            return Json(code);
+        Element& item = items[items.Add(Element())];
+        if (!(this->*fill)(members, where, item))
+            return false;
+        ++where.index;
+    }
+    return true;
+}
+
+bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
+    static const char* const kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
+    MemberSet seen;
+    for (auto result : members) {
+        sj::field field;
+        if (error_code code = std::move(result).get(field))
+            return Json(code);
+        std::string_view key;
+        unsigned index = 0;
+        if (!Member(field, key, seen, kNames, 6, where, index))
+            return false;
+        sj::value& value = field.value();
+        int64_t number = 0;
+        bool ok = true;
+        switch (index) {
+        case 0:
+            ok = Text(value, where, key, vertex.pointId, sizeof vertex.pointId);
+            break;
+        case 1:
+            ok = NumberOrNull(value, where, key, vertex.pos.x);
+            break;
+        case 2:
+            ok = NumberOrNull(value, where, key, vertex.pos.y);
+            break;
+        case 3:
+            ok = NumberOrNull(value, where, key, vertex.pos.z);
+            break;
+        case 4:
+            ok = Integer(value, where, key, INT16_MIN, INT16_MAX, number);
+            vertex.kind = static_cast<int16_t>(number);
+            break;
+        default:
+            // The flag word is a set of bits: any 16-bit pattern, given as an unsigned number.
+            ok = Integer(value, where, key, 0, UINT16_MAX, number);
+            vertex.flags = static_cast<int16_t>(static_cast<uint16_t>(number));
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
+    static const char* const kNames[] = {"name", "text", "number", "date", "valueKind"};
+    static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
+    MemberSet seen;
+    int64_t valueKind = 0;
+    for (auto result : members) {
+        sj::field field;
+        if (error_code code = std::move(result).get(field))
+            return Json(code);
+        std::string_view key;
+        unsigned index = 0;
+        if (!Member(field, key, seen, kNames, 5, where, index))
+            return false;
+        sj::value& value = field.value();
+        bool ok = index == 0   ? Text(value, where, key, attr.name, sizeof attr.name)
+                  : index == 1 ? Text(value, where, key, attr.text, sizeof attr.text)
+                  : index == 2 ? NumberOrNull(value, where, key, attr.number)
+                  : index == 3 ? Date(value, where, key, attr.date)
+                               : Integer(value, where, key, INT32_MIN, INT32_MAX, valueKind);
+        if (!ok)
+            return false;
+    }
+    unsigned values = 0, valueIndex = 0;
+    for (unsigned i = 1; i <= 3; ++i) {
+        if (seen.Has(i)) {
+            ++values;
+            valueIndex = i;
+        }
+    }
+    if (values > 1)
+        return Fail(where.Self() + ": an attribute holds only one of 'text', 'number' and 'date'");
+    int implied = kKinds[valueIndex];
+    if (seen.Has(4) && values == 1 && valueKind != implied)
+        return Fail(where.Name("valueKind") + ": " + std::to_string(valueKind) + " contradicts the member '" +
+                    kNames[valueIndex] + "' (kind " + std::to_string(implied) + ")");
+    attr.valueKind = seen.Has(4) ? static_cast<int32_t>(valueKind) : implied;
+    return true;
+}
+
+bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) {
+    static const char* const kNames[] = {"name", "localId", "globalId1", "globalId2"};
+    char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
+    MemberSet seen;
+    for (auto result : members) {
+        sj::field field;
+        if (error_code code = std::move(result).get(field))
+            return Json(code);
+        std::string_view key;
+        unsigned index = 0;
+        if (!Member(field, key, seen, kNames, 4, where, index))
+            return false;
+        // All four fields of a relation have the same width.
+        if (!Text(field.value(), where, key, fields[index], sizeof rel.name))
+            return false;
+    }
+    return true;
+}
+
+bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object) {
+    sj::value& value = field.value();
+    Where top;
+    switch (index) {
+    case 0:
+        return Text(value, top, key, object.appCode, sizeof object.appCode);
+    case 1:
+        return Text(value, top, key, object.ident, sizeof object.ident);
+    case 2:
+        return Text(value, top, key, object.ident2, sizeof object.ident2);
+    case 3:
+        return Bool(value, top, key, object.headerFlag);
+    case 4:
+        return Array(value, "vertices", object.vertices, &ObjectBuilder::Vertex);
+    case 5:
+        return Array(value, "attrs", object.attrs, &ObjectBuilder::Attr);
+    default:
+        return Array(value, "rels", object.rels, &ObjectBuilder::Rel);
+    }
+}
+
+bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
+    static const char* const kNames[] = {"appCode",  "ident", "ident2", "headerFlag",
+                                         "vertices", "attrs", "rels"};
+    sj::object members;
+    error_code code = doc.get_object().get(members);
+    if (code == simdjson::INCORRECT_TYPE)
+        return Fail("expected a JSON object");
+    if (code)
+        return Json(code);
+    MemberSet seen;
+    for (auto result : members) {
+        sj::field field;
+        if ((code = std::move(result).get(field)))
+            return Json(code);
+        std::string_view key;
+        unsigned index = 0;
+        if (!Member(field, key, seen, kNames, 7, Where(), index) || !General(field, key, index, object))
+            return false;
+    }
+    // Past the last token the document reports that it has no location left.
+    if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return Fail("unexpected text after the object");
+    if (!seen.Has(0))
+        return Fail("appCode: member missing; every object needs its application code");
+    return true;
+}
+
+void ResetObject(CSwdeObject& object) {
+    static_cast<CSwdeGenObject&>(object) = CSwdeGenObject();
+    object.vertices.RemoveAll();
+    object.attrs.RemoveAll();
+    object.rels.RemoveAll();
+}
+
+} // namespace
+
+struct CJsonObjectParser::Impl {
+    sj::parser parser;
+};
+
+CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
+CJsonObjectParser::~CJsonObjectParser() = default;
+
+bool CJsonObjectParser::Parse(std::string& json, CSwdeObject& object, std::string& error) {
+    ResetObject(object);
+    // simdjson reads up to SIMDJSON_PADDING bytes past the text; give it zeroed spare capacity.
+    size_t length = json.size();
+    json.append(simdjson::SIMDJSON_PADDING, '\0');
+    json.resize(length);
+    sj::document doc;
+    error_code code =
+        impl->parser.iterate(simdjson::padded_string_view(json.data(), length, json.capacity())).get(doc);
+    ObjectBuilder builder(error);
+    if (code) {
+        error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
+        return false;
+    }
+    return builder.Build(doc, object);
+}
+
+CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)
+    : stream(stream_), displayName(std::move(displayName_)), maxLine(maxLine_) {}
+
+bool CJsonLinesReader::Refill() {
+    if (eof)
+        return false;
+    buffer.resize(1u << 16);
+    size_t got = std::fread(&buffer[0], 1, buffer.size(), stream);
+    buffer.resize(got);
+    bufferPos = 0;
+    if (got == 0) {
+        eof = true;
+        readErrno = errno;
+    }
+    return got > 0;
+}
+
+// A line that grows beyond the limit is dropped as it is read, so a file without line ends cannot
+// exhaust memory; its remaining bytes are skipped up to the next line end.
+CJsonLinesReader::LineResult CJsonLinesReader::ReadLine() {
+    line.clear();
+    bool any = false, tooLong = false;
+    for (;;) {
+        if (bufferPos == buffer.size() && !Refill()) {
+            if (std::ferror(stream))
+                return LineResult::Failed;
+            if (!any)
+                return LineResult::End;
+            break;
+        }
+        const char* start = buffer.data() + bufferPos;
+        size_t available = buffer.size() - bufferPos;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        size_t take = end ? static_cast<size_t>(end - start) : available;
+        any = true;
+        if (!tooLong && line.size() + take > maxLine) {
+            tooLong = true;
+            line.clear();
+            line.shrink_to_fit();
+        }
+        if (!tooLong)
+            line.append(start, take);
+        bufferPos += take + (end ? 1 : 0);
+        if (end)
+            break;
+    }
+    if (tooLong)
+        return LineResult::TooLong;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (lineNumber == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line.erase(0, 3);
+    return LineResult::Line;
+}
+
+CJsonLinesReader::Status CJsonLinesReader::Fail(const std::string& problem) {
+    message = displayName + ":" + std::to_string(lineNumber) + ": " + problem;
+    return Status::Error;
+}
+
+CJsonLinesReader::Status CJsonLinesReader::Next(CSwdeObject& object) {
+    for (;;) {
+        LineResult result = ReadLine();
+        if (result == LineResult::End)
+            return Status::End;
+        ++lineNumber;
+        if (result == LineResult::Failed) {
+            message =
+                displayName + ":" + std::to_string(lineNumber) + ": read error: " + std::strerror(readErrno);
+            return Status::ReadError;
+        }
+        if (result == LineResult::TooLong)
+            return Fail("line longer than " + std::to_string(maxLine) + " bytes");
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        std::string problem;
+        if (!parser.Parse(line, object, problem))
+            return Fail(problem);
+        return Status::Object;
+    }
+}

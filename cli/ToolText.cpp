@@ -1,0 +1,160 @@
+// UTF-8 to Windows-1250 for the fixed-width fields of the host records, and back for the terminal.
+#include "ToolText.h"
+
+#include "common/SwdeText.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
+
+// 1-based position of the character that starts at byte `offset`.
+size_t CharPosition(std::string_view utf8, size_t offset) {
+    size_t position = 1;
+    for (size_t i = 0; i < offset && i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
+            ++position;
+    }
+    return position;
+}
+
+// The UTF-8 character at `offset` as shown in a message: the character itself and its code point.
+std::string DescribeChar(std::string_view utf8, size_t offset) {
+    auto lead = static_cast<unsigned char>(utf8[offset]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (offset + length > utf8.size())
+        return "malformed UTF-8";
+    unsigned long cp = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[offset + k]) & 0x3Fu);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", cp);
+    return "'" + std::string(utf8.substr(offset, length)) + "' (" + code + ")";
+}
+
+std::string ControlProblem(unsigned char c, size_t position) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", c);
+    std::string what = c == '\n' || c == '\r' ? std::string("a line end (") + code + ")"
+                                              : std::string("the control character ") + code;
+    return "text holds " + what + " at character " + std::to_string(position) +
+           "; texts must be single lines without control characters";
+}
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Reads `count` digits at `pos` of `text`.
+bool Digits(std::string_view text, size_t pos, size_t count, int& value) {
+    value = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (IsControl(c)) {
+            problem = ControlProblem(c, CharPosition(utf8, i));
+            return false;
+        }
+    }
+    size_t bad = 0;
+    if (!SwdeUtf8ToCp1250(utf8, out, &bad)) {
+        problem = "character " + DescribeChar(utf8, bad) + " at position " +
+                  std::to_string(CharPosition(utf8, bad)) + " cannot be written in Windows-1250";
+        return false;
+    }
+    if (width > 0 && out.size() > width - 1) {
+        problem = "text of " + std::to_string(out.size()) +
+                  " characters is longer than the field's limit of " + std::to_string(width - 1);
+        return false;
+    }
+    return true;
+}
+
+std::string ToolTextForReport(std::string_view utf8) {
+    std::string out;
+    std::string piece;
+    size_t start = 0;
+    // Convert character by character only where the whole text does not convert.
+    while (start < utf8.size()) {
+        size_t bad = utf8.size();
+        std::string_view rest = utf8.substr(start);
+        if (SwdeUtf8ToCp1250(rest, piece, &bad)) {
+            out += piece;
+            break;
+        }
+        (void)SwdeUtf8ToCp1250(rest.substr(0, bad), piece);
+        out += piece;
+        out += '?';
+        // Skip the lead byte and any continuation bytes of the character that did not convert.
+        size_t skip = start + bad + 1;
+        while (skip < utf8.size() && (static_cast<unsigned char>(utf8[skip]) & 0xC0) == 0x80)
+            ++skip;
+        start = skip;
+    }
+    for (char& c : out) {
+        auto b = static_cast<unsigned char>(c);
+        if (IsControl(b) && b != '\n')
+            c = ' ';
+    }
+    return out;
+}
+
+std::string ToolTextShown(std::string_view utf8, size_t maxChars) {
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        bool lead = (c & 0xC0) != 0x80;
+        if (lead && chars++ == maxChars)
+            return out + "...";
+        out += IsControl(c) ? '?' : utf8[i];
+    }
+    return out;
+}
+
+std::string ToolTextForTerminal(std::string_view cp1250) {
+    std::string utf8 = SwdeCp1250ToUtf8(cp1250);
+    for (char& c : utf8) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return utf8;
+}
+
+bool ToolParseDate(std::string_view text, bool needTime, COrvDateTime& date) {
+    if (text.size() != 19 && (needTime || text.size() != 10))
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-' ||
+        !Digits(text, 8, 2, d))
+        return false;
+    if (text.size() == 19 &&
+        ((text[10] != 'T' && text[10] != ' ') || !Digits(text, 11, 2, h) || text[13] != ':' ||
+         !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s)))
+        return false;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
+        return false;
+    date = COrvDateTime();
+    date.year = static_cast<int16_t>(y);
+    date.month = static_cast<int16_t>(mo);
+    date.day = static_cast<int16_t>(d);
+    date.hour = static_cast<int16_t>(h);
+    date.minute = static_cast<int16_t>(mi);
+    date.second = static_cast<int16_t>(s);
+    return true;
+}

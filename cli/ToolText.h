@@ -1,0 +1,29 @@
+// Text rules of the swde-export tool: texts arrive in UTF-8 (input lines, command line) and enter the
+// library as Windows-1250 bytes in fixed-width fields, so each one is checked for control characters,
+// for characters Windows-1250 cannot hold and for its field's width; nothing is cut silently.
+#pragma once
+
+#include "common/COrvTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// Converts UTF-8 `utf8` to Windows-1250 for a field of `width` bytes (at most width - 1 characters; 0
+/// means no limit). On failure returns false and describes the problem in `problem`.
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem);
+
+/// Windows-1250 for texts that only inform (report lines built by the tool): characters Windows-1250
+/// cannot hold become '?', control characters other than tab and line feed become blanks.
+std::string ToolTextForReport(std::string_view utf8);
+
+/// A UTF-8 text quoted in a message: cut to `maxChars` characters (marked by "..."), control
+/// characters shown as '?'.
+std::string ToolTextShown(std::string_view utf8, size_t maxChars = 40);
+
+/// A library text (Windows-1250) as one line of UTF-8 for the terminal: line ends become blanks.
+std::string ToolTextForTerminal(std::string_view cp1250);
+
+/// Parses "YYYY-MM-DD", optionally followed by 'T' or a blank and "HH:MM:SS" (required when `needTime`),
+/// with every field in its calendar range.
+bool ToolParseDate(std::string_view text, bool needTime, COrvDateTime& date);

@@ -1,0 +1,23 @@
+# Writes the files that the tests of the swde-check tool read: every body of tests/data/check with LF
+# and with CR LF line ends, and one file whose checksum is wrong.
+# Inputs: MAKER (make_check_fixture), DATA (tests/data/check), OUT (directory for the files).
+file(MAKE_DIRECTORY ${OUT})
+file(GLOB bodies ${DATA}/*.swd.in)
+foreach(body IN LISTS bodies)
+    get_filename_component(name ${body} NAME)
+    string(REGEX REPLACE "\\.swd\\.in$" "" name ${name})
+    foreach(variant IN ITEMS lf crlf)
+        set(extra)
+        if(variant STREQUAL "crlf")
+            set(extra --crlf)
+        endif()
+        execute_process(COMMAND ${MAKER} ${body} ${OUT}/${name}-${variant}.swd ${extra} RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "make_check_fixture failed for ${body}")
+        endif()
+    endforeach()
+endforeach()
+execute_process(COMMAND ${MAKER} ${DATA}/sections.swd.in ${OUT}/bad-checksum.swd --checksum 12345 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make_check_fixture failed for bad-checksum.swd")
+endif()

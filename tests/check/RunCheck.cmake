@@ -1,0 +1,21 @@
+# Runs swde-check once and checks its exit status and, when given, its output.
+# Inputs: TOOL, ARGS (arguments separated by "^^"), RC (expected exit status), and optionally GOLDEN (a
+# file that the standard output must equal), MATCH (a regular expression that the output must match)
+# or EMPTY (the standard output must be empty).
+string(REPLACE "^^" ";" args "${ARGS}")
+execute_process(COMMAND ${TOOL} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL RC)
+    message(FATAL_ERROR "exit status ${rc}, expected ${RC}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(GOLDEN)
+    file(READ ${GOLDEN} expected)
+    if(NOT out STREQUAL expected)
+        message(FATAL_ERROR "output differs from ${GOLDEN}:\n${out}")
+    endif()
+endif()
+if(MATCH AND NOT "${out}${err}" MATCHES "${MATCH}")
+    message(FATAL_ERROR "output does not match \"${MATCH}\":\n${out}${err}")
+endif()
+if(EMPTY AND NOT out STREQUAL "")
+    message(FATAL_ERROR "output not empty:\n${out}")
+endif()
