@@ -159,34 +159,47 @@ char* WriteFixedForm(char* p, const DecimalForm& d) {
     return WriteDigits(p, d.digits + intDigits, d.count - intDigits);
 }
 
+// Two decimal digits of 0 to 99, for writing fifteen digits seven pairs at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // printf's "%f" layout without trailing zeros of the scaled digits (10^14 <= digits < 10^15, the value
 // digits x 10^(decade - 14), decade -4 to 14), straight from the integer: the form of nearly every
-// coordinate, length and area.
+// coordinate, length and area. The fifteen digits are made at fixed places and copied in blocks of
+// sixteen bytes, which the output buffer (kSwdeNumBuf) always has room for.
 char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
+    char text[32] = {};
+    // Two independent halves, seven digits and eight, so the divisions of one need not wait for the other.
+    auto high = static_cast<uint32_t>(digits / 100000000);
+    auto low = static_cast<uint32_t>(digits % 100000000);
+    text[6] = static_cast<char>('0' + high % 10);
+    high /= 10;
+    for (int at = 4; at >= 0; at -= 2, high /= 100)
+        std::memcpy(text + at, kDigitPairs + 2 * (high % 100), 2);
+    for (int at = 13; at >= 7; at -= 2, low /= 100)
+        std::memcpy(text + at, kDigitPairs + 2 * (low % 100), 2);
     int count = kG15Digits;
-    for (const auto& [power, zeros] :
-         {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}}) {
-        if (digits % power == 0) {
-            digits /= power;
-            count -= zeros;
-        }
-    }
-    char text[kG15Digits + 1];
-    std::to_chars(text, text + sizeof text, digits);
+    while (text[count - 1] == '0')
+        --count; // the first digit is not 0
     if (decade < 0) {
         *p++ = '0';
         *p++ = '.';
         p = WriteZeros(p, -decade - 1);
-        return WriteDigits(p, text, count);
+        std::memcpy(p, text, 16);
+        return p + count;
     }
     const int intDigits = decade + 1;
+    std::memcpy(p, text, 16);
     if (count <= intDigits) {
-        p = WriteDigits(p, text, count);
+        p += count;
         return WriteZeros(p, intDigits - count);
     }
-    p = WriteDigits(p, text, intDigits);
+    p += intDigits;
     *p++ = '.';
-    return WriteDigits(p, text + intDigits, count - intDigits);
+    std::memcpy(p, text + intDigits, 16);
+    return p + (count - intDigits);
 }
 
 // glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
