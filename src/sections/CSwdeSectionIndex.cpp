@@ -122,35 +122,25 @@ int CSwdeSectionIndex::FindSTRecord(const COrvArray<CSwdeSTInfo>& stInfo, int ap
 
 namespace {
 
-// A hash of the collection's kinds and names, eight bytes of a name at a time.
-uint64_t HashCollection(uint64_t place, const COrvArray<CSwdeSPInfo>& collection) {
-    auto mix = [](uint64_t h, uint64_t v) {
-        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        return h * 0xFF51AFD7ED558CCDull;
-    };
-    uint64_t h = mix(0, place);
-    for (const CSwdeSPInfo& entry : collection) {
-        const std::string& name = entry.name.std();
-        h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(entry.kind)) << 32 | name.size());
-        for (size_t i = 0; i < name.size(); i += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
-            h = mix(h, word);
-        }
-    }
-    return h;
+// Writes `value` at `out` byte for byte and returns the position after it.
+template <typename T> char* Put(char* out, const T& value) {
+    std::memcpy(out, &value, sizeof value);
+    return out + sizeof value;
 }
 
-bool SameCollection(const std::vector<std::pair<int32_t, std::string>>& known,
-                    const COrvArray<CSwdeSPInfo>& collection) {
-    if (known.size() != static_cast<size_t>(collection.GetSize()))
-        return false;
-    for (size_t i = 0; i < known.size(); ++i) {
-        const CSwdeSPInfo& entry = collection[static_cast<int>(i)];
-        if (known[i].first != entry.kind || known[i].second != entry.name.std())
-            return false;
+// The collection as one text: the place, then the kind, the length and the bytes of every name.
+void Serialise(uint64_t place, const COrvArray<CSwdeSPInfo>& collection, std::string& out) {
+    size_t size = sizeof place;
+    for (const CSwdeSPInfo& entry : collection)
+        size += sizeof entry.kind + sizeof(uint32_t) + entry.name.size();
+    out.resize(size);
+    char* p = Put(&out[0], place);
+    for (const CSwdeSPInfo& entry : collection) {
+        p = Put(p, entry.kind);
+        p = Put(p, static_cast<uint32_t>(entry.name.size()));
+        std::memcpy(p, entry.name.c_str(), entry.name.size());
+        p += entry.name.size();
     }
-    return true;
 }
 
 } // namespace
@@ -163,18 +153,14 @@ bool CSwdeSectionIndex::MergedBefore(const COrvArray<CSwdeSPInfo>& spInfo,
         merged.clear();
     mergedSpSize = spInfo.GetSize();
     mergedStSize = stInfo.GetSize();
-    const uint64_t hash = HashCollection(place, collection);
+    Serialise(place, collection, serialised);
+    const uint64_t hash = std::hash<std::string>()(serialised);
     auto range = merged.equal_range(hash);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.place == place && SameCollection(it->second.entries, collection))
+        if (it->second == serialised)
             return true;
     }
-    if (merged.size() < kMergedLimit) {
-        Merged added{place, {}};
-        added.entries.reserve(static_cast<size_t>(collection.GetSize()));
-        for (const CSwdeSPInfo& entry : collection)
-            added.entries.emplace_back(entry.kind, entry.name.std());
-        merged.emplace(hash, std::move(added));
-    }
+    if (merged.size() < kMergedLimit)
+        merged.emplace(hash, serialised);
     return false;
 }

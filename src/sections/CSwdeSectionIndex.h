@@ -70,14 +70,11 @@ private:
     std::unordered_map<int, int> stRecords; // application type number -> first ST record
     int stRecordsCovered = 0;
 
-    // Collections merged so far (place, then kind and name of each entry), by hash; bounded, so memory
-    // stays flat on any run.
-    struct Merged {
-        uint64_t place;
-        std::vector<std::pair<int32_t, std::string>> entries;
-    };
+    // Collections merged so far, each serialised into one text (place, then kind, length and name of
+    // each entry), by hash; bounded, so memory stays flat on any run.
     static constexpr size_t kMergedLimit = 4096;
-    std::unordered_multimap<uint64_t, Merged> merged;
-    int mergedSpSize = 0; // sizes of the lists when the memo was last used
+    std::unordered_multimap<uint64_t, std::string> merged;
+    std::string serialised; // the collection being looked up
+    int mergedSpSize = 0;   // sizes of the lists when the memo was last used
     int mergedStSize = 0;
 };
