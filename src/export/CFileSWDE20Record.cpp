@@ -98,6 +98,17 @@ const CSwgRelConv* FindRelConv(const CSwgCodeConv& codeConv, std::string_view na
     return nullptr;
 }
 
+// A field's text with its terminating zero, on the stack rather than in a string: a field may fill its
+// width without one, and a record writes several per object.
+template <size_t N> class FieldText {
+public:
+    explicit FieldText(const char (&field)[N]) { SwdeCopyField(text, SwdeField(field)); }
+    const char* c_str() const { return text; }
+
+private:
+    char text[N + 1];
+};
+
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
@@ -166,9 +177,9 @@ COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCo
     COrvError err = GetBaseType(codeConv, baseText);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    std::string appType(SwdeField(codeConv.appType));
-    std::string ident(SwdeField(object.ident));
-    std::string ident2(SwdeField(object.ident2));
+    FieldText appType(codeConv.appType);
+    FieldText ident(object.ident);
+    FieldText ident2(object.ident2);
     return ORV_ERR(OutPrintfCRC(outFile, false, "%s,,%s,%s,%s,%d;\n", baseText.c_str(), appType.c_str(),
                                 ident.c_str(), ident2.c_str(), object.headerFlag ? 11 : 12));
 }
@@ -258,8 +269,8 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
 COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
                                      COrvArray<CSwdeSPInfo>& collection) {
     for (const CSwdeRel& rel : object.rels) {
-        std::string name(SwdeField(rel.name));
-        const CSwgRelConv* relConv = FindRelConv(codeConv, name);
+        FieldText name(rel.name);
+        const CSwgRelConv* relConv = FindRelConv(codeConv, name.c_str());
         if (!relConv) {
             CString appType(SwdeField(codeConv.appType));
             if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name.c_str())) {
@@ -270,13 +281,13 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         }
         if (!IsWrittenRelation(relConv->type))
             continue;
-        std::string localId(SwdeField(rel.localId));
+        FieldText localId(rel.localId);
         COrvError err;
-        if (!localId.empty()) {
+        if (localId.c_str()[0] != '\0') {
             err = OutPrintfCRC(outFile, false, "  WL, %s, %s;\n", relConv->name.c_str(), localId.c_str());
         } else {
-            std::string globalId1(SwdeField(rel.globalId1));
-            std::string globalId2(SwdeField(rel.globalId2));
+            FieldText globalId1(rel.globalId1);
+            FieldText globalId2(rel.globalId2);
             err = OutPrintfCRC(outFile, false, "  WG, %s, %s, %s;\n", relConv->name.c_str(),
                                globalId1.c_str(), globalId2.c_str());
         }

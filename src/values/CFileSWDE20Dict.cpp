@@ -108,6 +108,6 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCo
 COrvError CFileSWDE20::GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime,
                                   CString& value) {
     char text[kSwdeDateBuf];
-    value = COrvString(text, SwdeFormatDate(dateTime, attrConv.type == kAttrDH, text));
+    value.std().assign(text, SwdeFormatDate(dateTime, attrConv.type == kAttrDH, text));
     return ORV_ERR(COrvError());
 }
