@@ -2,6 +2,8 @@
 #include "common/CSwdeFileIO.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,7 +23,31 @@ FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     if (std::strchr(mode, 'x'))
         binary += 'x';
     pendingCR = false;
-    return std::fopen(path, binary.c_str());
+    FILE* stream = std::fopen(path, binary.c_str());
+    if (stream && mode[0] == 'w')
+        AttachBuffer(stream);
+    return stream;
+}
+
+namespace {
+// As large as the blocks the assembly copies, so writing the SWDE file costs as many system calls as
+// writing any file of its size.
+constexpr size_t kWriteBuffer = 1 << 16;
+} // namespace
+
+void CSwdeFileIO::AttachBuffer(FILE* stream) {
+    // An entry for the same stream is left from a stream that another copy of this layer closed.
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i].stream == stream) {
+            buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    char* data = static_cast<char*>(std::malloc(kWriteBuffer));
+    if (data && std::setvbuf(stream, data, _IOFBF, kWriteBuffer) == 0)
+        buffers.push_back({stream, data});
+    else
+        std::free(data);
 }
 
 bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
@@ -62,6 +88,13 @@ bool CSwdeFileIO::Close(FILE* stream) {
     ++closes;
     bool hadError = std::ferror(stream) != 0;
     bool closed = std::fclose(stream) == 0;
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i].stream == stream) {
+            std::free(buffers[i].data);
+            buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     if (faults.closeAt != 0 && closes == faults.closeAt)
         return false;
     return closed && !hadError;
