@@ -34,6 +34,8 @@ mkdir -p "$work"
 measure() {
     local best="" best_peak="" i s kib start stop
     for ((i = 0; i < $1; i++)); do
+        # Every run starts from the same files: the reports are appended to, so they go first.
+        rm -f "$work"/*/*.log
         start=$(date +%s%N)
         /usr/bin/time -f "%M" -o "$work/time.txt" "${@:2}" >"$work/run.out" 2>"$work/run.err" ||
             { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:2}" >&2; exit 1; }
