@@ -33,6 +33,8 @@ template <> struct CFileSWDE20Peer<FastPathTag> {
         return e.OutPrintfCRC(e.outFile, false, pattern, args...);
     }
     static COrvError Text(CFileSWDE20& e, const char* text) { return e.OutPrintfCRC(e.outFile, text, false); }
+    // A pattern without a conversion, as the record writer's "X;\n".
+    static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(e.outFile, false, "X;\n"); }
     static COrvError StoreSP(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
     static COrvError StoreST(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c, const CSwgCodeConv& conv) {
         return e.StoreSTInfo(c, conv);
@@ -152,11 +154,15 @@ TEST_F(FastChannel, PlainPatternsGiveWhatPrintfGives) {
     ExpectAsPrintf("  D, %s, D,%s\n", "G5IDD", "141201_1.0001.12/3");
     ExpectAsPrintf("%d|%d|%d|%d\n", 0, -1, INT_MAX, INT_MIN);
     ExpectAsPrintf("100%% of %s%%\n", "it");
-    ExpectAsPrintf("no conversions at all\n");
-    ExpectAsPrintf("");
     ExpectAsPrintf("%s%s%s", "", "", "");
     const char* none = nullptr;
     ExpectAsPrintf("[%s]\n", none);
+}
+
+TEST_F(FastChannel, PatternWithoutConversionsIsWrittenAsItIs) {
+    const size_t before = Fast::Record(E()).size();
+    ASSERT_EQ(Fast::Literal(E()).GetCode(), 0);
+    EXPECT_EQ(Fast::Record(E()).substr(before), "X;\n");
 }
 
 TEST_F(FastChannel, PatternsBeyondThePlainOnesGoThroughPrintf) {

@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr int kSlices = 16;
+constexpr size_t kSlices = 16;
 using SliceTables = std::array<std::array<uint32_t, 256>, kSlices>;
 
 constexpr SliceTables MakeSliceTables() {
     SliceTables t{};
     t[0] = swde_detail::MakeCrcTable();
-    for (int k = 1; k < kSlices; ++k) {
+    for (size_t k = 1; k < kSlices; ++k) {
         for (size_t n = 0; n < 256; ++n)
             t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
     }
