@@ -2,6 +2,7 @@
 // library can take (Windows-1250 texts, the SN items, the clock) or into a usage error.
 #include "CommandLine.h"
 
+#include "InputOpen.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 
@@ -18,6 +19,17 @@
 #endif
 
 namespace {
+
+const char* const kGisFooter =
+    R"(GIS sources: INPUT may be any vector source GDAL opens: a GeoPackage, Shapefile, GeoJSON,
+  FlatGeobuf or CSV file with WKT, or a connection string such as "PG:dbname=ewid host=db". Each feature
+  is one object: appCode from the code field, else the layer's name; ident, ident2 and headerFlag from
+  fields of those names; a field L_<relation> holds local references, G_<relation> pairs of global
+  identifiers (blank-separated); every other field is an attribute of its name, a null field none.
+  Polygons give outer and inner contours, curves arcs, Z the height; the axes are swapped so that the
+  northing comes first (--no-swap-xy keeps the source's order). See docs/gis-sources.md.
+
+)";
 
 const char* const kFooter = R"(Input: JSON Lines in UTF-8, one object per line; blank lines are skipped.
   {"appCode": "G5DZE", "ident": "PL.1234", "ident2": "P.1", "headerFlag": false,
@@ -43,7 +55,8 @@ Exit status:
   0  every object was exported
   1  no complete SWDE file was written (configuration, input or file error)
   2  usage error
-  3  the SWDE file was written, but objects were rejected or input lines skipped (see the report))";
+  3  the SWDE file was written, but objects were rejected or input lines or features skipped (see the
+     report))";
 
 struct SnArgument {
     std::string text;
@@ -145,20 +158,41 @@ bool Paths(const ExportOptions& options, UsageError& usage) {
     return true;
 }
 
-const CLI::Validator kExistingFileOrDash(
-    [](std::string& value) { return value == "-" ? std::string() : CLI::ExistingFile(value); }, "");
-
 // Option values that still need checking or conversion before they become settings.
 struct RawArguments {
     std::string timestamp, eol = "crlf", coordSys, tr, to, zn, zr;
     std::vector<SnArgument> sn;
+    std::string inputFormat = "auto";
+    std::vector<std::string> gisGiven; // the GIS options given, to refuse them for JSON Lines
 };
 
+const char* const kGisOptions[] = {"--layer",        "--where",       "--t-srs",        "--oo",
+                                   "--code-field",   "--ident-field", "--ident2-field", "--header-flag-field",
+                                   "--ignore-field", "--no-swap-xy"};
+
+// A name GDAL opens without a file of that name: a connection string ("PG:...") or a virtual path.
+bool LooksLikeConnection(const std::string& input) {
+    return input.find(':') != std::string::npos || input.rfind("/vsi", 0) == 0;
+}
+
+// JSON Lines come from a file or standard input; a GIS source may also be a directory or a connection.
+const CLI::Validator kInputCheck(
+    [](std::string& value) {
+        std::error_code ec;
+        if (value == "-" ||
+            (GisInputAvailable() && (std::filesystem::exists(value, ec) || LooksLikeConnection(value))))
+            return std::string();
+        return CLI::ExistingFile(value);
+    },
+    "");
+
 void AddFileOptions(CLI::App& app, ExportOptions& options) {
-    app.add_option("INPUT", options.input, "JSON Lines file of objects, or - for standard input")
-        ->type_name("FILE|-")
+    app.add_option("INPUT", options.input,
+                   GisInputAvailable() ? "JSON Lines file of objects, - for standard input, or a GIS source"
+                                       : "JSON Lines file of objects, or - for standard input")
+        ->type_name(GisInputAvailable() ? "SOURCE|-" : "FILE|-")
         ->required()
-        ->check(kExistingFileOrDash);
+        ->check(kInputCheck);
     app.add_option("-c,--config", options.config,
                    "INI configuration; its directory is the system directory, its file name the "
                    "configuration name")
@@ -209,15 +243,95 @@ void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
         ->type_name("crlf|lf")
         ->check(CLI::IsMember({"crlf", "lf"}).description(""));
     app.add_flag("--skip-failures", options.skipFailures,
-                 "report and skip malformed input lines instead of ending the run");
+                 "report and skip input lines or features that give no object, instead of ending the run");
     app.add_flag("--progress", options.progress, "show progress on standard error");
     app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
     app.set_version_flag("--version", std::string("swde-export ") + SWDE20_VERSION);
 }
 
+// Options given more than once that keep every value, in their order.
+template <typename Target>
+CLI::Option* Collect(CLI::App& app, const char* name, Target& target, const char* text) {
+    return app
+        .add_option_function<std::string>(
+            name, [&target](const std::string& value) { target.push_back(value); }, text)
+        ->trigger_on_parse();
+}
+
+void AddGisOptions(CLI::App& app, GisOptions& gis) {
+    Collect(app, "--layer", gis.layers,
+            "layer to read (repeatable; default: every layer, in the source's order)")
+        ->type_name("NAME");
+    app.add_option("--where", gis.where, "attribute filter of the layers read, as OGR takes it")
+        ->type_name("EXPR");
+    app.add_option("--t-srs", gis.targetSrs, "reprojects to this coordinate system (EPSG:2177, WKT, ...)")
+        ->type_name("SRS");
+    Collect(app, "--oo", gis.openOptions, "open option of the GDAL driver (repeatable)")
+        ->type_name("NAME=VALUE");
+    app.add_option("--code-field", gis.codeField,
+                   "field of the object code (default: appCode, else the "
+                   "layer's name)")
+        ->type_name("NAME");
+    app.add_option("--ident-field", gis.identField, "field of the ident (default: ident)")->type_name("NAME");
+    app.add_option("--ident2-field", gis.ident2Field, "field of the ident2 (default: ident2)")
+        ->type_name("NAME");
+    app.add_option("--header-flag-field", gis.headerFlagField,
+                   "field of the header flag (default: headerFlag)")
+        ->type_name("NAME");
+    Collect(app, "--ignore-field", gis.ignoredFields, "field left out (repeatable)")->type_name("NAME");
+    app.add_flag_function(
+        "--no-swap-xy", [&gis](std::int64_t) { gis.swapXy = false; },
+        "write the source's coordinates in its own order (default: the second one first)");
+}
+
+void AddSourceOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
+    if (!GisInputAvailable()) {
+        app.add_option("--input-format", raw.inputFormat, "how INPUT is read (this build: jsonl only)")
+            ->type_name("auto|jsonl")
+            ->check(CLI::IsMember({"auto", "jsonl"}).description(""));
+        return;
+    }
+    app.add_option("--input-format", raw.inputFormat,
+                   "how INPUT is read (default: jsonl for -, *.jsonl and *.ndjson, else gis)")
+        ->type_name("auto|jsonl|gis")
+        ->check(CLI::IsMember({"auto", "jsonl", "gis"}).description(""));
+    AddGisOptions(app, options.gis);
+}
+
+bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError& usage) {
+    options.inputFormat = raw.inputFormat == "jsonl" ? InputFormat::JsonLines
+                          : raw.inputFormat == "gis" ? InputFormat::Gis
+                                                     : GuessInputFormat(options.input);
+    if (options.inputFormat == InputFormat::JsonLines) {
+        if (!raw.gisGiven.empty())
+            return usage(raw.gisGiven.front() + ": applies to GIS sources, but INPUT is read as JSON Lines "
+                                                "(--input-format gis reads it as a GIS source)");
+        std::string input = options.input;
+        std::string missing = input == "-" ? std::string() : CLI::ExistingFile(input);
+        return missing.empty() || usage("INPUT: " + missing);
+    }
+    if (options.input == "-")
+        return usage("INPUT: standard input is read as JSON Lines only (GDAL reads /vsistdin/)");
+    for (const std::string& option : options.gis.openOptions) {
+        if (option.find('=') == std::string::npos || option[0] == '=')
+            return usage("--oo '" + ToolTextShown(option) + "': expected NAME=VALUE");
+    }
+    const std::string* names[] = {&options.gis.codeField, &options.gis.identField, &options.gis.ident2Field,
+                                  &options.gis.headerFlagField};
+    for (const std::string* name : names) {
+        if (name->empty())
+            return usage("a field option names no field");
+    }
+    std::string problem;
+    if (!options.gis.targetSrs.empty() && !CheckTargetSrs(options.gis.targetSrs, problem))
+        return usage("--t-srs '" + ToolTextShown(options.gis.targetSrs) + "': " + problem);
+    return true;
+}
+
 bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions& options, UsageError& usage) {
     options.eol = raw.eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
-    return Paths(options, usage) && Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
+    return SourceSettings(raw, options, usage) && Paths(options, usage) &&
+           Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
            LibraryText("--coord-sys", raw.coordSys, options.coordSys, usage) &&
            LibraryText("--tr", raw.tr, options.snTR, usage) &&
            LibraryText("--to", raw.to, options.snTO, usage) &&
@@ -229,17 +343,26 @@ bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions&
 
 int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEpoch, ExportOptions& options,
                      std::ostream& out, std::ostream& err) {
-    CLI::App app{"Writes an SWDE 2.0 file from host objects given as JSON Lines.", "swde-export"};
+    CLI::App app{
+        GisInputAvailable()
+            ? "Writes an SWDE 2.0 file from host objects given as JSON Lines or read from a GIS source."
+            : "Writes an SWDE 2.0 file from host objects given as JSON Lines.",
+        "swde-export"};
     app.get_formatter()->column_width(32);
     RawArguments raw;
     AddFileOptions(app, options);
+    AddSourceOptions(app, options, raw);
     AddSnOptions(app, raw);
     AddRunOptions(app, options, raw);
-    app.footer(kFooter);
+    app.footer(GisInputAvailable() ? std::string(kGisFooter) + kFooter : std::string(kFooter));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+    }
+    for (const char* name : kGisOptions) {
+        if (GisInputAvailable() && app.count(name) > 0)
+            raw.gisGiven.push_back(name);
     }
     UsageError usage(err);
     return Settle(raw, sourceDateEpoch, options, usage) ? -1 : kExitUsage;

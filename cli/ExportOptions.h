@@ -8,6 +8,7 @@
 #include "export/CSwdeSNItemVal.h"
 
 #include <string>
+#include <vector>
 
 /// Exit statuses of swde-export.
 enum ToolExit {
@@ -17,8 +18,30 @@ enum ToolExit {
     kExitPartial = 3, ///< the SWDE file was written, but some objects or input lines were left out
 };
 
+/// How INPUT is read.
+enum class InputFormat {
+    JsonLines, ///< one JSON object per line
+    Gis,       ///< any vector source that GDAL/OGR opens: a file, a directory or a connection string
+};
+
+/// The reading and mapping of a GIS source. Names are UTF-8, as OGR gives them.
+struct GisOptions {
+    std::vector<std::string> layers;      ///< empty: every layer, in the source's order
+    std::string where;                    ///< attribute filter of every layer read; empty: none
+    std::string targetSrs;                ///< empty: coordinates as the source holds them
+    std::vector<std::string> openOptions; ///< NAME=VALUE open options of the driver
+    std::string codeField = "appCode";    ///< the object code's field; a layer without it gives its name
+    std::string identField = "ident";
+    std::string ident2Field = "ident2";
+    std::string headerFlagField = "headerFlag";
+    std::vector<std::string> ignoredFields; ///< fields never read
+    bool swapXy = true;                     ///< write the source's second coordinate first
+};
+
 struct ExportOptions {
     std::string input; ///< "-" for standard input
+    InputFormat inputFormat = InputFormat::JsonLines;
+    GisOptions gis;
     std::string config;
     std::string output;
     std::string idFile;  ///< empty: swde-id.ini beside the configuration

@@ -4,16 +4,17 @@
 // place only when it is complete.
 #include "ExportRun.h"
 
-#include "JsonLinesReader.h"
+#include "InputOpen.h"
+#include "TermProgress.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
+#include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
 #include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +27,8 @@ constexpr int kShownMessages = 10;
 /// would make a run over many bad objects slow in the square of their number; later ones share keys,
 /// so the register lets through one per message code and object type, and the summary counts them all.
 constexpr long kListedProblems = 1000;
+/// Notes of the source (a GIS driver's warnings) reported one by one; further ones are dropped.
+constexpr int kListedNotes = 100;
 
 /// Codes of the warnings the exporter prints to the report while it writes records.
 bool IsWarningCode(int code) {
@@ -58,11 +61,7 @@ std::string OneLine(const COrvError& error) {
 class CExportRun {
 public:
     CExportRun(const ExportOptions& options_, std::FILE* err_)
-        : options(options_), err(err_), snItems(options_.snItems) {}
-    ~CExportRun() {
-        if (input && input != stdin)
-            std::fclose(input);
-    }
+        : options(options_), err(err_), snItems(options_.snItems), bar(err_) {}
     CExportRun(const CExportRun&) = delete;
     CExportRun& operator=(const CExportRun&) = delete;
 
@@ -73,9 +72,10 @@ private:
     bool Configure();
     bool OpenInput();
     bool ExportAll();
-    bool ExportOne(CSwdeObject& object, long line);
+    bool ExportOne(CSwdeObject& object);
     COrvError ComputeValues(CSwdeObject& object);
-    bool InputError(const std::string& message, long line);
+    bool InputError(const std::string& message);
+    void SourceNote(const std::string& utf8);
     std::string ProblemKey(const std::string& key);
     bool Assemble();
     void Abandon();
@@ -90,8 +90,7 @@ private:
     const ExportOptions& options;
     std::FILE* err;
 
-    std::string sysDir, iniName, idFile, altDir, reportPath, tempDir, inputName;
-    std::FILE* input = nullptr;
+    std::string sysDir, iniName, idFile, altDir, reportPath, tempDir;
     std::unique_ptr<CPendingOutput> pending;
 
     // Host-owned objects the exporter keeps references to for its whole life.
@@ -104,13 +103,18 @@ private:
     long objectsRead = 0, rejected = 0, skipped = 0;
     int shown = 0, unshown = 0;
     long listed = 0; // rejected objects and skipped lines so far
+    int notes = 0;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
+    CTermProgress bar;
+    // Last, so that it goes first: its notes reach the exporter and the bar.
+    std::unique_ptr<CInputSource> source;
 };
 
 void CExportRun::Message(const std::string& utf8) {
     if (options.quiet)
         return;
     if (shown < kShownMessages) {
+        bar.Break();
         std::fprintf(err, "swde-export: %s\n", utf8.c_str());
         ++shown;
     } else {
@@ -119,6 +123,7 @@ void CExportRun::Message(const std::string& utf8) {
 }
 
 bool CExportRun::Fatal(const std::string& utf8) {
+    bar.Break();
     std::fprintf(err, "swde-export: error: %s\n", utf8.c_str());
     return false;
 }
@@ -143,7 +148,6 @@ bool CExportRun::PreparePaths() {
     altDir = options.altDir.empty() ? std::string() : ToolWithSeparator(options.altDir);
     reportPath = options.report.empty() ? options.output + ".log" : options.report;
     tempDir = options.tempDir.empty() ? ToolDirOf(options.output) : ToolWithSeparator(options.tempDir);
-    inputName = options.input == "-" ? "<stdin>" : options.input;
     pending = std::make_unique<CPendingOutput>(options.output);
     std::string problem;
     if (!pending->Create(problem))
@@ -194,9 +198,11 @@ bool CExportRun::Configure() {
 }
 
 bool CExportRun::OpenInput() {
-    input = options.input == "-" ? stdin : std::fopen(options.input.c_str(), "rb");
-    if (!input) {
-        std::string problem = "cannot open " + options.input + ": " + std::strerror(errno);
+    std::string problem;
+    source = OpenInputSource(
+        options, options.progress && !options.quiet, [this](const std::string& text) { SourceNote(text); },
+        problem);
+    if (!source) {
         ReportToolError(problem, Key("input").c_str(), Key("open"));
         return Fatal(problem + "; no SWDE file written");
     }
@@ -209,8 +215,16 @@ bool CExportRun::OpenInput() {
     return true;
 }
 
+// A source that knows its extent shows a bar; otherwise a count every second.
 void CExportRun::Progress() {
-    if (!options.progress || options.quiet || objectsRead % 256 != 0)
+    if (!options.progress || options.quiet)
+        return;
+    double fraction = source->Fraction();
+    if (fraction >= 0) {
+        bar.Update(fraction);
+        return;
+    }
+    if (objectsRead % 256 != 0)
         return;
     auto now = std::chrono::steady_clock::now();
     if (now - lastProgress < std::chrono::seconds(1))
@@ -224,28 +238,36 @@ std::string CExportRun::ProblemKey(const std::string& key) {
     if (++listed <= kListedProblems)
         return key;
     if (listed == kListedProblems + 1)
-        ReportToolError("more than " + std::to_string(kListedProblems) +
-                            " objects rejected or lines skipped: further ones are listed once per kind "
-                            "and counted in the summary",
+        ReportToolError("more than " + std::to_string(kListedProblems) + " objects rejected or " +
+                            source->UnitName() +
+                            "s skipped: further ones are listed once per kind and counted in the summary",
                         Key("limit").c_str(), Key("listed"));
     return Key("further");
 }
 
-bool CExportRun::InputError(const std::string& message, long line) {
-    std::string key = ProblemKey(Key(std::to_string(line).c_str()));
-    // Beyond the listed ones, each input line's message is unique, so only the first is let through.
+bool CExportRun::InputError(const std::string& message) {
+    std::string key = ProblemKey(Key(source->PositionKey().c_str()));
+    // Beyond the listed ones, each input unit's message is unique, so only the first is let through.
     ReportToolError(message, Key("input").c_str(), key);
+    std::string unit = source->UnitName();
     if (!options.skipFailures)
-        return Fatal(message + "; no SWDE file written (--skip-failures skips such lines)");
+        return Fatal(message + "; no SWDE file written (--skip-failures skips such " + unit + "s)");
     ++skipped;
-    Message(message + " (line skipped)");
+    Message(message + " (" + unit + " skipped)");
     return true;
 }
 
+void CExportRun::SourceNote(const std::string& utf8) {
+    if (++notes > kListedNotes)
+        return;
+    ReportToolError(utf8, Key("note").c_str(), Key(std::to_string(notes).c_str()));
+    Message(utf8);
+}
+
 // An error of Export rejects its object; a write error ends the run, as the exporter has closed the
-// temporary file. The report names the object and its input line beside the exporter's message, and the
-// keys make each object's rejection an entry of its own.
-bool CExportRun::ExportOne(CSwdeObject& object, long line) {
+// temporary file. The report names the object and where the source holds it beside the exporter's
+// message, and the keys make each object's rejection an entry of its own.
+bool CExportRun::ExportOne(CSwdeObject& object) {
     COrvError error = ComputeValues(object);
     if (error.GetCode() == 0)
         error = exporter->Export(object);
@@ -258,8 +280,7 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     }
     ++rejected;
     std::string ident(SwdeField(object.ident));
-    std::string where =
-        inputName + ":" + std::to_string(line) + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
+    std::string where = source->Where() + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
     if (!ident.empty())
         where += " " + ToolTextForTerminal(ident);
     COrvString detail = error.GetDetail();
@@ -268,9 +289,10 @@ bool CExportRun::ExportOne(CSwdeObject& object, long line) {
     detail += ToolTextForReport(where).c_str();
     COrvError shownError(error.GetMessage(), detail.c_str(), error.GetCode(), error.IsWarning());
     (void)shownError.SetErrFileAndLine(error.GetFile(), error.GetLine());
-    // The register keeps 32 characters of a key: an identifier it cannot tell apart gives way to the line.
+    // The register keeps 32 characters of a key: an identifier it cannot tell apart gives way to the
+    // object's position.
     std::string item =
-        ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(std::to_string(line).c_str()));
+        ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(source->PositionKey().c_str()));
     std::string appCode(SwdeField(object.appCode));
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
     Message(where + " rejected: " + OneLine(error));
@@ -288,23 +310,26 @@ COrvError CExportRun::ComputeValues(CSwdeObject& object) {
 }
 
 bool CExportRun::ExportAll() {
-    CJsonLinesReader reader(input, inputName);
     CSwdeObject object;
     for (;;) {
-        CJsonLinesReader::Status status = reader.Next(object);
-        if (status == CJsonLinesReader::Status::End)
+        CInputSource::Status status = source->Next(object);
+        if (status == CInputSource::Status::End) {
+            if (bar.Started())
+                bar.Update(1);
             return true;
-        if (status == CJsonLinesReader::Status::ReadError) {
-            ReportToolError(reader.Message(), Key("input").c_str(), Key("read"));
-            return Fatal(reader.Message() + "; no SWDE file written");
         }
-        if (status == CJsonLinesReader::Status::Error) {
-            if (!InputError(reader.Message(), reader.LineNumber()))
+        if (status == CInputSource::Status::ReadError) {
+            ReportToolError(source->Message(), Key("input").c_str(), Key("read"));
+            return Fatal(source->Message() + "; no SWDE file written");
+        }
+        if (status == CInputSource::Status::Error) {
+            if (!InputError(source->Message()))
                 return false;
+            Progress();
             continue;
         }
         ++objectsRead;
-        if (!ExportOne(object, reader.LineNumber()))
+        if (!ExportOne(object))
             return false;
         Progress();
     }
@@ -348,6 +373,8 @@ void CExportRun::Abandon() {
 }
 
 void CExportRun::Finish(bool written) {
+    if (source)
+        source->SetNoteHandler(nullptr); // the report closes now
     if (!exporter)
         return;
     COrvError closed = exporter->FileRepClose();
@@ -362,9 +389,13 @@ void CExportRun::Finish(bool written) {
     }
     if (unshown > 0)
         std::fprintf(err, "swde-export: %s more in the report\n", Counted(unshown, "message").c_str());
+    const char* unitName = source                                    ? source->UnitName()
+                           : options.inputFormat == InputFormat::Gis ? "feature"
+                                                                     : "line";
+    std::string unit = std::string("input ") + unitName;
     std::fprintf(err, "swde-export: %s read, %d exported, %ld rejected, %s skipped, %s\n",
                  Counted(objectsRead, "object").c_str(), exportedCount, rejected,
-                 Counted(skipped, "input line").c_str(), Counted(warnings, "warning").c_str());
+                 Counted(skipped, unit.c_str()).c_str(), Counted(warnings, "warning").c_str());
     std::fprintf(err, "swde-export: %s%s; report: %s\n",
                  written ? "written: " : "not written: ", options.output.c_str(), reportPath.c_str());
 }

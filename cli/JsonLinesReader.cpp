@@ -359,13 +359,6 @@ bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
     return true;
 }
 
-void ResetObject(CSwdeObject& object) {
-    static_cast<CSwdeGenObject&>(object) = CSwdeGenObject();
-    object.vertices.RemoveAll();
-    object.attrs.RemoveAll();
-    object.rels.RemoveAll();
-}
-
 } // namespace
 
 struct CJsonObjectParser::Impl {
@@ -376,7 +369,7 @@ CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
 CJsonObjectParser::~CJsonObjectParser() = default;
 
 bool CJsonObjectParser::Parse(std::string& json, CSwdeObject& object, std::string& error) {
-    ResetObject(object);
+    ResetSwdeObject(object);
     // simdjson reads up to SIMDJSON_PADDING bytes past the text; give it zeroed spare capacity.
     size_t length = json.size();
     json.append(simdjson::SIMDJSON_PADDING, '\0');
@@ -402,6 +395,7 @@ bool CJsonLinesReader::Refill() {
     size_t got = std::fread(&buffer[0], 1, buffer.size(), stream);
     buffer.resize(got);
     bufferPos = 0;
+    bytesRead += static_cast<long long>(got);
     if (got == 0) {
         eof = true;
         readErrno = errno;
@@ -447,8 +441,20 @@ CJsonLinesReader::LineResult CJsonLinesReader::ReadLine() {
     return LineResult::Line;
 }
 
+std::string CJsonLinesReader::Where() const {
+    return displayName + ":" + std::to_string(lineNumber);
+}
+
+double CJsonLinesReader::Fraction() const {
+    if (size < 0)
+        return -1;
+    if (size == 0 || bytesRead >= size)
+        return 1;
+    return static_cast<double>(bytesRead) / static_cast<double>(size);
+}
+
 CJsonLinesReader::Status CJsonLinesReader::Fail(const std::string& problem) {
-    message = displayName + ":" + std::to_string(lineNumber) + ": " + problem;
+    message = Where() + ": " + problem;
     return Status::Error;
 }
 
@@ -459,8 +465,7 @@ CJsonLinesReader::Status CJsonLinesReader::Next(CSwdeObject& object) {
             return Status::End;
         ++lineNumber;
         if (result == LineResult::Failed) {
-            message =
-                displayName + ":" + std::to_string(lineNumber) + ": read error: " + std::strerror(readErrno);
+            message = Where() + ": read error: " + std::strerror(readErrno);
             return Status::ReadError;
         }
         if (result == LineResult::TooLong)

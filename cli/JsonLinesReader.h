@@ -3,6 +3,7 @@
 // line by line through it, so memory does not grow with the number of objects.
 #pragma once
 
+#include "InputSource.h"
 #include "export/CSwdeObject.h"
 
 #include <cstddef>
@@ -29,27 +30,26 @@ private:
 };
 
 /// Reads objects from a JSON Lines stream. Blank lines are skipped; a UTF-8 byte order mark at the start
-/// and CR LF line ends are accepted.
-class CJsonLinesReader {
+/// and CR LF line ends are accepted. Error: the line is not a valid object; ReadError: the stream failed.
+class CJsonLinesReader : public CInputSource {
 public:
-    enum class Status {
-        Object,    ///< an object was read into the caller's object
-        Error,     ///< the line is not a valid object; Message() says why; the next call goes on
-        ReadError, ///< the stream failed; nothing more can be read
-        End,       ///< no more lines
-    };
-
     /// Lines longer than this are errors (the rest of such a line is skipped, never held in memory).
     static constexpr size_t kDefaultMaxLine = 64u << 20;
 
     /// `displayName` is the file name used in messages.
     CJsonLinesReader(std::FILE* stream, std::string displayName, size_t maxLine = kDefaultMaxLine);
 
-    Status Next(CSwdeObject& object);
+    Status Next(CSwdeObject& object) override;
     /// 1-based number of the line last read.
     long LineNumber() const { return lineNumber; }
-    /// After Error or ReadError: "<file>:<line>: <problem>".
-    const std::string& Message() const { return message; }
+    /// "<file>:<line>"; Message() after Error or ReadError is "<file>:<line>: <problem>".
+    std::string Where() const override;
+    std::string PositionKey() const override { return std::to_string(lineNumber); }
+    const char* UnitName() const override { return "line"; }
+    /// With the stream's size known (SetSize), the share of its bytes read so far.
+    double Fraction() const override;
+    /// The size of the stream in bytes, when it is a file of known size.
+    void SetSize(long long bytes) { size = bytes; }
 
 private:
     enum class LineResult { Line, TooLong, End, Failed };
@@ -66,6 +66,7 @@ private:
     int readErrno = 0;
     std::string line;
     long lineNumber = 0;
-    std::string message;
+    long long bytesRead = 0;
+    long long size = -1;
     CJsonObjectParser parser;
 };

@@ -1,5 +1,6 @@
 // The command line of swde-export: what reaches the run's settings, and what is a usage error.
 #include "CommandLine.h"
+#include "InputOpen.h"
 
 #include "TestSupport.h"
 
@@ -149,6 +150,55 @@ TEST_F(CommandLineTest, MissingRequiredOptionsAndFilesAreUsageErrors) {
     const char* outputDir[] = {"swde-export", "-c", config.c_str(), "-o", output.c_str(), "-"};
     EXPECT_EQ(ParseCommandLine(6, outputDir, nullptr, options, out, err), kExitUsage);
     EXPECT_NE(err.str().find("is a directory"), std::string::npos) << err.str();
+}
+
+// The GIS options reach the run's settings in their order; INPUT's name decides its format unless
+// --input-format does.
+TEST_F(CommandLineTest, GisOptionsAndTheInputFormat) {
+    if (!GisInputAvailable())
+        GTEST_SKIP() << "this build reads no GIS sources";
+    std::string source = dir.File("src.gpkg");
+    WriteFile(source, "");
+    std::vector<std::string> args = {"swde-export",
+                                     "-c",
+                                     dir.File("cfg.ini"),
+                                     "-o",
+                                     dir.File("out.swd"),
+                                     "--layer",
+                                     "G5DZE",
+                                     "--where",
+                                     "ident = 'DZ.1'",
+                                     "--layer",
+                                     "G5ADR",
+                                     "--oo",
+                                     "LIST_ALL_TABLES=NO",
+                                     "--ident-field",
+                                     "NR",
+                                     "--ignore-field",
+                                     "photo",
+                                     "--no-swap-xy",
+                                     source};
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    ASSERT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), nullptr, options, out, err), -1)
+        << err.str();
+    EXPECT_EQ(options.inputFormat, InputFormat::Gis);
+    EXPECT_EQ(options.gis.layers, (std::vector<std::string>{"G5DZE", "G5ADR"}));
+    EXPECT_EQ(options.gis.where, "ident = 'DZ.1'");
+    EXPECT_EQ(options.gis.openOptions, std::vector<std::string>{"LIST_ALL_TABLES=NO"});
+    EXPECT_EQ(options.gis.identField, "NR");
+    EXPECT_EQ(options.gis.codeField, "appCode");
+    EXPECT_EQ(options.gis.ignoredFields, std::vector<std::string>{"photo"});
+    EXPECT_FALSE(options.gis.swapXy);
+
+    ASSERT_EQ(Parse({}), -1) << err.str();
+    EXPECT_EQ(options.inputFormat, InputFormat::JsonLines) << "in.jsonl";
+    EXPECT_TRUE(options.gis.swapXy);
+    ASSERT_EQ(Parse({"--input-format", "gis"}), -1) << err.str();
+    EXPECT_EQ(options.inputFormat, InputFormat::Gis);
+    EXPECT_EQ(Parse({"--where", "1 = 1"}), kExitUsage);
+    EXPECT_NE(err.str().find("--where: applies to GIS sources"), std::string::npos) << err.str();
 }
 
 TEST_F(CommandLineTest, HelpAnswersInputFormatAndExitCodes) {

@@ -1,0 +1,106 @@
+// The source of a run. The GIS reader is compiled in only when GDAL was found; without it every
+// INPUT is JSON Lines, as it always was.
+#include "InputOpen.h"
+
+#include "JsonLinesReader.h"
+
+#ifdef SWDE20_HAVE_GDAL
+#include "OgrSource.h"
+#endif
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+/// A JSON Lines reader that owns its file.
+class CJsonLinesFile : public CJsonLinesReader {
+public:
+    CJsonLinesFile(std::FILE* file_, std::string name)
+        : CJsonLinesReader(file_, std::move(name)), file(file_) {}
+    ~CJsonLinesFile() override {
+        if (file != stdin)
+            std::fclose(file);
+    }
+
+private:
+    std::FILE* file;
+};
+
+bool EndsWithNoCase(const std::string& text, const std::string& end) {
+    if (text.size() < end.size())
+        return false;
+    for (size_t i = 0; i < end.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CInputSource> OpenJsonLines(const ExportOptions& options, std::string& problem) {
+    std::FILE* stream = options.input == "-" ? stdin : std::fopen(options.input.c_str(), "rb");
+    if (!stream) {
+        problem = "cannot open " + options.input + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto reader = std::make_unique<CJsonLinesFile>(stream, InputDisplayName(options));
+    std::error_code ec;
+    if (stream != stdin && std::filesystem::is_regular_file(options.input, ec)) {
+        auto size = std::filesystem::file_size(options.input, ec);
+        if (!ec)
+            reader->SetSize(static_cast<long long>(size));
+    }
+    return reader;
+}
+
+} // namespace
+
+bool GisInputAvailable() {
+#ifdef SWDE20_HAVE_GDAL
+    return true;
+#else
+    return false;
+#endif
+}
+
+InputFormat GuessInputFormat(const std::string& input) {
+    if (!GisInputAvailable() || input == "-" || EndsWithNoCase(input, ".jsonl") ||
+        EndsWithNoCase(input, ".ndjson"))
+        return InputFormat::JsonLines;
+    return InputFormat::Gis;
+}
+
+std::string InputDisplayName(const ExportOptions& options) {
+    if (options.input == "-")
+        return "<stdin>";
+#ifdef SWDE20_HAVE_GDAL
+    if (options.inputFormat == InputFormat::Gis)
+        return OgrDisplayName(options.input);
+#endif
+    return options.input;
+}
+
+bool CheckTargetSrs(const std::string& srs, std::string& problem) {
+#ifdef SWDE20_HAVE_GDAL
+    return OgrCheckSrs(srs, problem);
+#else
+    (void)srs;
+    problem = "this swde-export reads no GIS sources";
+    return false;
+#endif
+}
+
+std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool countExtent,
+                                              std::function<void(const std::string&)> notes,
+                                              std::string& problem) {
+#ifdef SWDE20_HAVE_GDAL
+    if (options.inputFormat == InputFormat::Gis)
+        return COgrSource::Open(options.input, options.gis, countExtent, std::move(notes), problem);
+#else
+    (void)notes;
+#endif
+    (void)countExtent;
+    return OpenJsonLines(options, problem);
+}

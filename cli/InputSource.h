@@ -1,0 +1,57 @@
+// The sources swde-export reads objects from. Every source turns its units (a line of JSON Lines, a
+// feature of a GIS layer) into host objects one at a time, so the run treats every source alike and
+// memory does not grow with the number of objects.
+#pragma once
+
+#include "export/CSwdeObject.h"
+
+#include <functional>
+#include <string>
+
+/// One source of host objects.
+class CInputSource {
+public:
+    enum class Status {
+        Object,    ///< an object was read into the caller's object
+        Error,     ///< the unit cannot be turned into an object; Message() says why; the next call goes on
+        ReadError, ///< the source failed; nothing more can be read
+        End,       ///< no more objects
+    };
+
+    CInputSource() = default;
+    virtual ~CInputSource() = default;
+    CInputSource(const CInputSource&) = delete;
+    CInputSource& operator=(const CInputSource&) = delete;
+
+    /// Reads the next object into `object` (reset first).
+    virtual Status Next(CSwdeObject& object) = 0;
+
+    /// After Error or ReadError: "<where>: <problem>", UTF-8.
+    const std::string& Message() const { return message; }
+    /// Where the unit last read comes from, for messages: "in.jsonl:12".
+    virtual std::string Where() const = 0;
+    /// A key of that unit, unique within the run and at most 31 bytes, for the exporter's error register.
+    virtual std::string PositionKey() const = 0;
+    /// What one unit is called in messages ("line", "feature").
+    virtual const char* UnitName() const = 0;
+    /// The share of the source read so far, 0 to 1, or a negative number when its extent is not known.
+    virtual double Fraction() const { return -1; }
+
+    /// Receives the source's notes (a driver's warnings), UTF-8 texts without position.
+    void SetNoteHandler(std::function<void(const std::string&)> handler) { noteHandler = std::move(handler); }
+
+protected:
+    void Note(const std::string& text) const {
+        if (noteHandler)
+            noteHandler(text);
+    }
+
+    std::string message;
+
+private:
+    std::function<void(const std::string&)> noteHandler;
+};
+
+/// Empties a host object for the next unit: the general part's defaults and no vertices, attributes or
+/// relations (the arrays keep their capacity).
+void ResetSwdeObject(CSwdeObject& object);

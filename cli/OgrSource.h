@@ -1,0 +1,45 @@
+// A GIS source read through GDAL/OGR: any vector data set GDAL opens (GeoPackage, Shapefile, GeoJSON,
+// FlatGeobuf, CSV with WKT, a PostGIS connection string, ...). Its layers are read one after the other,
+// each feature becoming one host object (see OgrFields.h and OgrGeometry.h for the mapping).
+#pragma once
+
+#include "ExportOptions.h"
+#include "InputSource.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+/// The features of a GIS source's layers as host objects.
+class COgrSource : public CInputSource {
+public:
+    using NoteHandler = std::function<void(const std::string&)>;
+
+    /// Opens the data set `name` and prepares its layers: the selection, the attribute filter, the
+    /// reprojection and the field plans. With `countFeatures` the features are counted first, for
+    /// Fraction(). Warnings of GDAL go to `notes`. On failure returns null and describes the problem.
+    static std::unique_ptr<COgrSource> Open(const std::string& name, const GisOptions& options,
+                                            bool countFeatures, NoteHandler notes, std::string& problem);
+    ~COgrSource() override;
+
+    Status Next(CSwdeObject& object) override;
+    /// "<source>: layer '<name>', feature <fid>"; a feature without an id is given its 1-based position.
+    std::string Where() const override;
+    std::string PositionKey() const override;
+    const char* UnitName() const override { return "feature"; }
+    double Fraction() const override;
+
+private:
+    struct Impl;
+    COgrSource();
+    bool Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
+                 std::string& problem);
+
+    std::unique_ptr<Impl> impl;
+};
+
+/// The source's name as messages show it: the value of a password in a connection string is hidden.
+std::string OgrDisplayName(const std::string& name);
+
+/// Checks a coordinate system as --t-srs takes it (an EPSG code, WKT, a PROJ string, ...).
+bool OgrCheckSrs(const std::string& srs, std::string& problem);
