@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole-run benchmark: exports the synthetic county of 100 000 and 1 000 000 objects through the
-# library, through swde-export from JSON Lines and (once it reads them) from a GeoPackage, converts the
+# library, through swde-export from JSON Lines and (when it reads them) from a GeoPackage, converts the
 # GeoPackage with ogr2ogr -f GeoJSON, and measures each against the I/O floor of the same run: writing a
 # file of the SWDE file's size, reading it back, writing it again and computing zlib's crc32 over it.
 # Prints the seconds, the ratio to the floor and the peak memory of every process.
@@ -17,6 +17,7 @@ build=${1:-build-bench}
 counts=${COUNTS:-"100000 1000000"}
 repeat=${REPEAT:-1}
 seed=20150307
+format=2 # of the generated files; data of another format is made again
 timestamp=2015-03-07T09:05:03
 
 [ -x /usr/bin/time ] || { echo "run-whole: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
@@ -67,12 +68,12 @@ fi
 
 for n in $counts; do
     data="$work/$n"
-    if [ "${REGENERATE:-0}" = 1 ] || [ ! -f "$data/done" ] || [ "$(cat "$data/done")" != "$n $seed" ]; then
+    if [ "${REGENERATE:-0}" = 1 ] || [ ! -f "$data/done" ] || [ "$(cat "$data/done")" != "$n $seed $format" ]; then
         rm -rf "$data"
         mkdir -p "$data"
         echo "run-whole: generating $n objects into $data" >&2
         "$bin/swde20_gen" "$n" "$data" "$seed"
-        echo "$n $seed" >"$data/done"
+        echo "$n $seed $format" >"$data/done"
     fi
     rm -f "$data"/*.swd "$data"/*.log "$data"/*.geojson
 
@@ -117,6 +118,13 @@ for n in $counts; do
             "$data/objects.gpkg"
         row "$n" "swde-export from GeoPackage" "$secs" "$(ratio "$secs" "$floor")" "$peak"
         peaks[gpkg,$n]=$peak
+        # The tool reads the GeoPackage layer by layer, so its records come grouped by object type: the
+        # same records, in another order.
+        if [ "$(stat -c %s "$data/gpkg.swd")" = "$size" ]; then
+            gpkg_same="the same size"
+        else
+            gpkg_same="a DIFFERENT size"
+        fi
     else
         row "$n" "swde-export from GeoPackage" "-" "-" "not available"
     fi
@@ -128,6 +136,7 @@ for n in $counts; do
     peaks[ogr,$n]=$peak
     rm -f "$data"/*.geojson
     rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
+    [ -n "${gpkg_same:-}" ] && rows+=("          SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
 done
 
 echo

@@ -157,10 +157,20 @@ void SetAttr(OGRFeature& f, int field, const CSwdeAttr& a) {
     }
 }
 
+// Relations are fields of their code: "L_<code>" holds local identifiers, "G_<code>" pairs of global
+// ones, separated by blanks.
+bool IsLocal(const CSwdeRel& r) {
+    return r.localId[0] != '\0';
+}
+
+std::string RelationField(const CSwdeRel& r) {
+    return (IsLocal(r) ? "L_" : "G_") + std::string(SwdeField(r.name));
+}
+
 std::string RelationText(const CSwdeRel& r) {
-    if (r.localId[0] != '\0')
+    if (IsLocal(r))
         return SwdeCp1250ToUtf8(SwdeField(r.localId));
-    return SwdeCp1250ToUtf8(SwdeField(r.globalId1)) + ":" + SwdeCp1250ToUtf8(SwdeField(r.globalId2));
+    return SwdeCp1250ToUtf8(SwdeField(r.globalId1)) + " " + SwdeCp1250ToUtf8(SwdeField(r.globalId2));
 }
 
 } // namespace
@@ -193,10 +203,11 @@ bool CGpkgWriter::Impl::AddLayer(const TypeSpec& type, OGRSpatialReference* srs,
         addField("ident", OFTString) && addField("ident2", OFTString) && addField("headerFlag", OFTInteger);
     for (const AttrSpec& attr : type.attrs)
         ok = ok && addField(attr.name, FieldTypeOf(attr.kind));
+    // In the order of the type's relations, so the tool reads them in the order the objects have them.
     for (const auto& rel : type.rels) {
         std::string name;
         (void)SwdeUtf8ToCp1250(rel.first, name);
-        ok = ok && addField(name, OFTString);
+        ok = ok && addField("L_" + name, OFTString) && addField("G_" + name, OFTString);
     }
     if (!ok)
         error = std::string("cannot create the fields of layer ") + type.appType;
@@ -248,7 +259,7 @@ bool CGpkgWriter::Add(const CSwdeObject& object, std::string& error) {
     for (const CSwdeAttr& attr : object.attrs)
         SetAttr(feature, entry.fields.at(std::string(SwdeField(attr.name))), attr);
     for (const CSwdeRel& rel : object.rels)
-        feature.SetField(entry.fields.at(std::string(SwdeField(rel.name))), RelationText(rel).c_str());
+        feature.SetField(entry.fields.at(RelationField(rel)), RelationText(rel).c_str());
     OGRwkbGeometryType geometry = GeometryTypeOf(*entry.type);
     if (geometry == wkbPoint && !object.vertices.IsEmpty()) {
         OGRPoint point = PointOf(object.vertices[0]);

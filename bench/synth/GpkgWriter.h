@@ -1,8 +1,9 @@
-// The GeoPackage form of the synthetic objects, written through GDAL: one layer per object type, named
-// like its SWDE code (G5DZE ...), with a field per attribute and per relation named like the code, and
-// geometry in PL-2000 zone 6 (EPSG:2177) with the easting as x, as GIS sources keep it. Contours with an
-// arc become curve polygons. This is the one place that decides how the objects look in a GeoPackage,
-// so it can follow the tool's reading of GIS sources as that is settled.
+// The GeoPackage form of the synthetic objects, written through GDAL as swde-export reads GIS sources:
+// one layer per object type, named like its SWDE code (G5DZE ...), fields ident, ident2 and headerFlag, a
+// field per attribute named like its code (absent attributes null), relations in fields L_<code> (local
+// identifiers) and G_<code> (pairs of global ones), and geometry in PL-2000 zone 6 (EPSG:2177) with the
+// easting as x; contours with an arc become compound curves of a curve polygon. This is the one place
+// that decides how the objects look in a GeoPackage.
 #pragma once
 
 #include "export/CSwdeObject.h"
