@@ -76,6 +76,7 @@ for n in $counts; do
         echo "$n $seed $format" >"$data/done"
     fi
     rm -f "$data"/*.swd "$data"/*.log "$data"/*.geojson
+    gpkg_same=""
 
     # The library run first: its SWDE file gives the floor its size.
     measure "$repeat" "$bin/swde20_run_library" "$data" "$n" "$data/library.swd" "$seed"
@@ -136,7 +137,9 @@ for n in $counts; do
     peaks[ogr,$n]=$peak
     rm -f "$data"/*.geojson
     rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
-    [ -n "${gpkg_same:-}" ] && rows+=("          SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
+    if [ -n "$gpkg_same" ]; then
+        rows+=("          SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
+    fi
 done
 
 echo
