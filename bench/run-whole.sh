@@ -68,7 +68,8 @@ fi
 
 for n in $counts; do
     data="$work/$n"
-    if [ "${REGENERATE:-0}" = 1 ] || [ ! -f "$data/done" ] || [ "$(cat "$data/done")" != "$n $seed $format" ]; then
+    made=$(cat "$data/done" 2>/dev/null || true)
+    if [ "${REGENERATE:-0}" = 1 ] || [ "$made" != "$n $seed $format" ]; then
         rm -rf "$data"
         mkdir -p "$data"
         echo "run-whole: generating $n objects into $data" >&2
@@ -131,8 +132,8 @@ for n in $counts; do
     fi
     # GeoJSON holds one layer per file: one conversion per layer, timed together.
     layers=$(ogrinfo -ro -q "$data/objects.gpkg" | sed -n 's/^[0-9]*: \([^ ]*\).*/\1/p' | tr '\n' ' ')
-    measure "$repeat" bash -c 'for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done' \
-        _ "$data" "$layers"
+    convert='for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done'
+    measure "$repeat" bash -c "$convert" _ "$data" "$layers"
     row "$n" "ogr2ogr -f GeoJSON (every layer)" "$secs" "$(ratio "$secs" "$floor")" "$peak"
     peaks[ogr,$n]=$peak
     rm -f "$data"/*.geojson
@@ -157,6 +158,7 @@ if [ $# -ge 2 ]; then
         a=${peaks[$what,$small]:-} b=${peaks[$what,$large]:-}
         [ -n "$a" ] && [ -n "$b" ] || continue
         verdict=$(awk -v a="$a" -v b="$b" 'BEGIN { print (b <= a * 1.1 + 16) ? "flat" : "GROWS" }')
-        printf 'peak memory %-7s %8s MiB at %s, %8s MiB at %s: %s\n' "$what" "$a" "$small" "$b" "$large" "$verdict"
+        printf 'peak memory %-7s %8s MiB at %s, %8s MiB at %s: %s\n' \
+            "$what" "$a" "$small" "$b" "$large" "$verdict"
     done
 fi

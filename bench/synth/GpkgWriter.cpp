@@ -22,7 +22,7 @@ constexpr long kFeaturesPerCommit = 50000;
 
 struct Layer {
     OGRLayer* layer = nullptr;
-    const TypeSpec* type = nullptr;
+    const SynthType* type = nullptr;
     std::map<std::string, int> fields; // field index by SWDE code (Windows-1250)
 };
 
@@ -41,7 +41,7 @@ OGRFieldType FieldTypeOf(FieldKind kind) {
     }
 }
 
-OGRwkbGeometryType GeometryTypeOf(const TypeSpec& type) {
+OGRwkbGeometryType GeometryTypeOf(const SynthType& type) {
     if (std::strcmp(type.baseType, "RP") == 0)
         return wkbPoint;
     if (std::strcmp(type.baseType, "RO") == 0)
@@ -180,10 +180,10 @@ struct CGpkgWriter::Impl {
     std::map<std::string, Layer> layers;
     long pending = 0;
 
-    bool AddLayer(const TypeSpec& type, OGRSpatialReference* srs, std::string& error);
+    bool AddLayer(const SynthType& type, OGRSpatialReference* srs, std::string& error);
 };
 
-bool CGpkgWriter::Impl::AddLayer(const TypeSpec& type, OGRSpatialReference* srs, std::string& error) {
+bool CGpkgWriter::Impl::AddLayer(const SynthType& type, OGRSpatialReference* srs, std::string& error) {
     OGRwkbGeometryType geometry = GeometryTypeOf(type);
     Layer& entry = layers[type.appType];
     entry.type = &type;
@@ -201,7 +201,7 @@ bool CGpkgWriter::Impl::AddLayer(const TypeSpec& type, OGRSpatialReference* srs,
     };
     bool ok =
         addField("ident", OFTString) && addField("ident2", OFTString) && addField("headerFlag", OFTInteger);
-    for (const AttrSpec& attr : type.attrs)
+    for (const SynthAttr& attr : type.attrs)
         ok = ok && addField(attr.name, FieldTypeOf(attr.kind));
     // In the order of the type's relations, so the tool reads them in the order the objects have them.
     for (const auto& rel : type.rels) {
@@ -238,7 +238,7 @@ bool CGpkgWriter::Open(const std::string& path, std::string& error) {
     OGRSpatialReference srs;
     srs.importFromEPSG(2177);
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    for (const TypeSpec& type : Types()) {
+    for (const SynthType& type : Types()) {
         if (!impl->AddLayer(type, &srs, error))
             return false;
     }

@@ -16,10 +16,10 @@ namespace {
 using K = FieldKind;
 
 // The shared group of the configuration: every type carries creation and update date-times.
-const AttrSpec kCreated{"G5DTW", "DH", 0, K::DateTime};
-const AttrSpec kUpdated{"G5DTU", "DH", 0, K::DateTime};
+const SynthAttr kCreated{"G5DTW", "DH", 0, K::DateTime};
+const SynthAttr kUpdated{"G5DTU", "DH", 0, K::DateTime};
 
-std::vector<TypeSpec> MakeTypes() {
+std::vector<SynthType> MakeTypes() {
     return {
         {"G5DZE",
          "DZ",
@@ -103,7 +103,7 @@ std::vector<TypeSpec> MakeTypes() {
     };
 }
 
-bool IsShared(const AttrSpec& attr) {
+bool IsShared(const SynthAttr& attr) {
     return std::strcmp(attr.name, kCreated.name) == 0 || std::strcmp(attr.name, kUpdated.name) == 0;
 }
 
@@ -182,10 +182,10 @@ void AppendDictionaries(std::string& ini) {
     }
 }
 
-void AppendObject(std::string& ini, const TypeSpec& type) {
+void AppendObject(std::string& ini, const SynthType& type) {
     ini += std::string("\n[OBJECT]\nC=") + type.hostCode + "," + type.appType + "," + type.appType + ",1," +
            type.baseType + ",1,,,,,,\n";
-    for (const AttrSpec& attr : type.attrs) {
+    for (const SynthAttr& attr : type.attrs) {
         if (IsShared(attr))
             continue; // joins every type through table 1
         // Whole metres of building storeys are written without decimals.
@@ -199,13 +199,13 @@ void AppendObject(std::string& ini, const TypeSpec& type) {
 
 } // namespace
 
-const std::vector<TypeSpec>& Types() {
-    static const std::vector<TypeSpec> types = MakeTypes();
+const std::vector<SynthType>& Types() {
+    static const std::vector<SynthType> types = MakeTypes();
     return types;
 }
 
-const AttrSpec* FindAttr(const TypeSpec& type, const char* name) {
-    for (const AttrSpec& attr : type.attrs) {
+const SynthAttr* FindAttr(const SynthType& type, const char* name) {
+    for (const SynthAttr& attr : type.attrs) {
         if (std::strcmp(attr.name, name) == 0)
             return &attr;
     }
@@ -223,7 +223,7 @@ std::string ConfigText() {
                       "V=1992,układ 1992,1992\n";
     AppendDictionaries(ini);
     ini += "\n[GROUP]\nC=1\nA=G5DTW,DH,,\nA=G5DTU,DH,,\n";
-    for (const TypeSpec& type : Types())
+    for (const SynthType& type : Types())
         AppendObject(ini, type);
     return Cp1250(ini.c_str());
 }

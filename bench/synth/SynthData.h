@@ -17,7 +17,7 @@ namespace swdesynth {
 enum class FieldKind { Text, Integer, Real, DateText, DateTime, Dictionary };
 
 /// One attribute of an object type: its SWDE code, type word, dictionary number (0 none) and source form.
-struct AttrSpec {
+struct SynthAttr {
     const char* name;
     const char* type;
     int dict;
@@ -25,11 +25,11 @@ struct AttrSpec {
 };
 
 /// One object type of the data set.
-struct TypeSpec {
+struct SynthType {
     const char* appType; // SWDE object code, also the layer name of the GeoPackage
     const char* hostCode;
     const char* baseType; // RD, RP, RO
-    std::vector<AttrSpec> attrs;
+    std::vector<SynthAttr> attrs;
     std::vector<std::pair<const char*, const char*>> rels; // code and relation type word
 };
 
@@ -44,9 +44,9 @@ struct Dictionary {
 const std::vector<Dictionary>& Dictionaries();
 
 /// The object types in the order of the configuration; the attributes of the shared group come last.
-const std::vector<TypeSpec>& Types();
-/// The attribute specification of `name` within `type`, or null.
-const AttrSpec* FindAttr(const TypeSpec& type, const char* name);
+const std::vector<SynthType>& Types();
+/// The attribute `name` of `type`, or null.
+const SynthAttr* FindAttr(const SynthType& type, const char* name);
 
 /// The configuration (Windows-1250) and the identification number file of the data set.
 std::string ConfigText();
@@ -59,7 +59,7 @@ public:
     /// Fills `object` (texts in Windows-1250) with object `index` of the data set.
     void Make(uint64_t index, CSwdeObject& object) const;
     /// The object type of object `index`.
-    static const TypeSpec& TypeOf(uint64_t index);
+    static const SynthType& TypeOf(uint64_t index);
 
 private:
     uint64_t seed;

@@ -380,7 +380,7 @@ void MakeAddress(uint64_t address, Rng& rng, CSwdeObject& object) {
 
 } // namespace
 
-const TypeSpec& CSynthData::TypeOf(uint64_t index) {
+const SynthType& CSynthData::TypeOf(uint64_t index) {
     const uint64_t slot = index % kCycle;
     const size_t type = slot < kParcelsPerCycle                                          ? 0
                         : slot < kParcelsPerCycle + kBuildingsPerCycle                   ? 1

@@ -14,7 +14,8 @@
 constexpr size_t kSwdeNumBuf = 400;
 
 /// Writes `value` as printf's "%.15lg" into `buf` (at least kSwdeNumBuf bytes), zero-terminated; returns
-/// the length. Bytes of the buffer after the terminating zero may be overwritten. Not-a-number and infinities are written "nan", "-nan", "inf" and "-inf" on every platform.
+/// the length. Bytes of the buffer after the terminating zero may be overwritten. Not-a-number and
+/// infinities are written "nan", "-nan", "inf" and "-inf" on every platform.
 SWDE20_API size_t SwdeFormatG15(double value, char* buf);
 /// Writes `value` as printf's "%.lf" (no decimals, ties to even) into `buf` (at least kSwdeNumBuf bytes),
 /// zero-terminated; returns the length.
