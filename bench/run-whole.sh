@@ -62,7 +62,8 @@ row() { rows+=("$(printf '%-9s %-38s %9s %9s %10s' "$@")"); }
 declare -A peaks
 
 tool_reads_gpkg=0
-if "$tool" --help 2>&1 | grep -qiE 'gpkg|geopackage'; then
+help=$("$tool" --help 2>&1 || true)
+if grep -qiE 'gpkg|geopackage' <<<"$help"; then
     tool_reads_gpkg=1
 fi
 
