@@ -25,14 +25,9 @@ class SWDE20_API CCRC32 {
 public:
     /// Updates the register with one character (a signed char widened to int is accepted).
     void CalculateCRC32(int ch) { reg = table[(reg ^ static_cast<uint32_t>(ch)) & 0xFFu] ^ (reg >> 8); }
-    /// Updates the register with a run of bytes.
-    void Update(const void* data, size_t length) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        uint32_t r = reg;
-        for (size_t i = 0; i < length; ++i)
-            r = table[(r ^ p[i]) & 0xFFu] ^ (r >> 8);
-        reg = r;
-    }
+    /// Updates the register with a run of bytes: the same register as CalculateCRC32 on each byte in turn,
+    /// sixteen bytes per step.
+    void Update(const void* data, size_t length);
 
     uint32_t reg = 0;
 

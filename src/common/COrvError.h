@@ -8,7 +8,9 @@
 /// Result of an operation: code 0 means success; every test for an error reads only the code.
 class SWDE20_NODISCARD_API COrvError {
 public:
-    COrvError() = default;
+    /// No error. User-provided, so that `COrvError()` runs the member initialisers alone instead of
+    /// zero-filling the whole object first: every successful call of the library returns one.
+    COrvError() {}
     /// An error from a message, an optional detail (may be null), a code and the warning flag.
     COrvError(const COrvString& message, const char* detail, int code, bool warning);
 

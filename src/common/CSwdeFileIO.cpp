@@ -2,6 +2,8 @@
 #include "common/CSwdeFileIO.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,7 +23,31 @@ FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     if (std::strchr(mode, 'x'))
         binary += 'x';
     pendingCR = false;
-    return std::fopen(path, binary.c_str());
+    FILE* stream = std::fopen(path, binary.c_str());
+    if (stream && mode[0] == 'w')
+        AttachBuffer(stream);
+    return stream;
+}
+
+namespace {
+// As large as the blocks the assembly copies, so writing the SWDE file costs as many system calls as
+// writing any file of its size.
+constexpr size_t kWriteBuffer = 1 << 16;
+} // namespace
+
+void CSwdeFileIO::AttachBuffer(FILE* stream) {
+    // An entry for the same stream is left from a stream that another copy of this layer closed.
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i].stream == stream) {
+            buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    char* data = static_cast<char*>(std::malloc(kWriteBuffer));
+    if (data && std::setvbuf(stream, data, _IOFBF, kWriteBuffer) == 0)
+        buffers.push_back({stream, data});
+    else
+        std::free(data);
 }
 
 bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
@@ -31,17 +57,27 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, stream) == length;
 }
 
+// One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made
+// them.
 bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
-    if (eol == SwdeEol::Lf || std::memchr(data, '\n', length) == nullptr)
+    if (eol == SwdeEol::Lf)
         return WriteRaw(stream, data, length);
-    std::string out;
-    out.reserve(length + length / 16 + 2);
-    for (size_t i = 0; i < length; ++i) {
-        if (data[i] == '\n')
-            out += '\r';
-        out += data[i];
+    if (widened.size() < 2 * length)
+        widened.resize(2 * length);
+    char* out = widened.data();
+    const char* const end = data + length;
+    for (const char* p = data; p < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const size_t run = static_cast<size_t>((lf ? lf : end) - p);
+        std::memcpy(out, p, run);
+        out += run;
+        if (!lf)
+            break;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
     }
-    return WriteRaw(stream, out.data(), out.size());
+    return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
 }
 
 bool CSwdeFileIO::Flush(FILE* stream) {
@@ -52,6 +88,13 @@ bool CSwdeFileIO::Close(FILE* stream) {
     ++closes;
     bool hadError = std::ferror(stream) != 0;
     bool closed = std::fclose(stream) == 0;
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i].stream == stream) {
+            std::free(buffers[i].data);
+            buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     if (faults.closeAt != 0 && closes == faults.closeAt)
         return false;
     return closed && !hadError;

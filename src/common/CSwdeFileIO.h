@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 enum class SwdeEol { CrLf, Lf };
 
@@ -45,5 +46,17 @@ public:
 private:
     size_t TranslateCrLf(char* buffer, size_t got);
 
-    bool pendingCR = false; // ReadText saw a CR at the end of the previous block
+    bool pendingCR = false;    // ReadText saw a CR at the end of the previous block
+    std::vector<char> widened; // Write's CR LF translation, kept to spare an allocation per write
+
+    // Buffers of the files written: records arrive a few hundred bytes at a time, and stdio's own buffer
+    // of one disk block would make a system call of every few records. A buffer lives as long as its
+    // stream and is freed by Close; copies of this layer share the streams, so whichever closes a stream
+    // frees its buffer.
+    struct StreamBuffer {
+        FILE* stream;
+        char* data;
+    };
+    void AttachBuffer(FILE* stream);
+    std::vector<StreamBuffer> buffers;
 };

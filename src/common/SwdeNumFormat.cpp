@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -68,21 +69,18 @@ DecimalForm FromInteger(uint64_t digits, int exponent) {
 // itself. Unless it is a tie, rounding it gives printf's digits. Ties, and a carry into the next decade,
 // are declined. (A decade starts at the double nearest to its power of ten; when that double lies just
 // below the power, printf rounds it up to the power, as this path does.)
-bool ScaledDigits(double magnitude, DecimalForm& d) {
+bool ScaledDigits(double magnitude, uint64_t& digits, int& decade) {
     const double* upper = std::upper_bound(std::begin(kDecadeStart), std::end(kDecadeStart), magnitude);
     if (!kDoubleProductsRoundOnce || upper == std::begin(kDecadeStart) || upper == std::end(kDecadeStart))
         return false;
-    const int decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
+    decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
     const double scaled = magnitude * kExactPow10[kG15Digits - 1 - decade];
     const auto whole = static_cast<uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
     if (fraction == 0.5)
         return false;
-    const uint64_t digits = fraction > 0.5 ? whole + 1 : whole;
-    if (digits < kSmallest15Digits || digits >= 10 * kSmallest15Digits)
-        return false;
-    d = FromInteger(digits, decade);
-    return true;
+    digits = fraction > 0.5 ? whole + 1 : whole;
+    return digits >= kSmallest15Digits && digits < 10 * kSmallest15Digits;
 }
 
 // Shortest path: when the shortest text that reads back as the same double has at most 15 digits, it is
@@ -108,12 +106,10 @@ DecimalForm ExactDigits(double magnitude) {
 }
 
 // The digits of a finite, non-negative `magnitude` rounded to 15 significant digits as printf rounds
-// them, by the cheapest path that applies. Where the scaled path declines inside its decades, the
-// shortest text has more than 15 digits in all but rare cases, so it is not tried there.
-DecimalForm RoundTo15Digits(double magnitude) {
+// them where the scaled path declined. Inside its decades the shortest text then has more than 15 digits
+// in all but rare cases, so it is not tried there.
+DecimalForm RoundUnscaled(double magnitude) {
     DecimalForm d;
-    if (ScaledDigits(magnitude, d))
-        return d;
     const bool scaledRange = magnitude >= kDecadeStart[0] && magnitude < std::end(kDecadeStart)[-1];
     if (!scaledRange && ShortestDigits(magnitude, d))
         return d;
@@ -163,6 +159,49 @@ char* WriteFixedForm(char* p, const DecimalForm& d) {
     return WriteDigits(p, d.digits + intDigits, d.count - intDigits);
 }
 
+// Two decimal digits of 0 to 99, for writing fifteen digits seven pairs at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// printf's "%f" layout without trailing zeros of the scaled digits (10^14 <= digits < 10^15, the value
+// digits x 10^(decade - 14), decade -4 to 14), straight from the integer: the form of nearly every
+// coordinate, length and area. The fifteen digits are made at fixed places and copied in blocks of
+// sixteen bytes, which the output buffer (kSwdeNumBuf) always has room for.
+char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
+    char text[32] = {};
+    // Two independent halves, seven digits and eight, so the divisions of one need not wait for the other.
+    auto high = static_cast<uint32_t>(digits / 100000000);
+    auto low = static_cast<uint32_t>(digits % 100000000);
+    text[6] = static_cast<char>('0' + high % 10);
+    high /= 10;
+    for (int at = 4; at >= 0; at -= 2, high /= 100)
+        std::memcpy(text + at, kDigitPairs + 2 * (high % 100), 2);
+    for (int at = 13; at >= 7; at -= 2, low /= 100)
+        std::memcpy(text + at, kDigitPairs + 2 * (low % 100), 2);
+    int count = kG15Digits;
+    while (text[count - 1] == '0')
+        --count; // the first digit is not 0
+    if (decade < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = WriteZeros(p, -decade - 1);
+        std::memcpy(p, text, 16);
+        return p + count;
+    }
+    const int intDigits = decade + 1;
+    std::memcpy(p, text, 16);
+    if (count <= intDigits) {
+        p += count;
+        return WriteZeros(p, intDigits - count);
+    }
+    p += intDigits;
+    *p++ = '.';
+    std::memcpy(p, text + intDigits, 16);
+    return p + (count - intDigits);
+}
+
 // glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
 size_t WriteNonFinite(double value, char* buf) {
     const char* text =
@@ -191,10 +230,18 @@ size_t SwdeFormatG15(double value, char* buf) {
     char* p = buf;
     if (std::signbit(value))
         *p++ = '-';
-    const DecimalForm d = RoundTo15Digits(std::fabs(value));
+    const double magnitude = std::fabs(value);
     // "%g" takes the exponent form when the exponent of the rounded value is below -4 or not below the
     // precision.
-    p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+    uint64_t digits = 0;
+    int decade = 0;
+    if (ScaledDigits(magnitude, digits, decade)) {
+        p = decade >= -4 ? WriteScaledFixed(p, digits, decade)
+                         : WriteExponentForm(p, FromInteger(digits, decade));
+    } else {
+        const DecimalForm d = RoundUnscaled(magnitude);
+        p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+    }
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }
@@ -222,4 +269,38 @@ std::string SwdeFormatG15OrEmpty(double value) {
         return std::string();
     char buf[kSwdeNumBuf];
     return std::string(buf, SwdeFormatG15(value, buf));
+}
+
+namespace {
+char* WriteFixedWidth(char* p, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        p[i] = static_cast<char>('0' + value % 10);
+    return p + width;
+}
+} // namespace
+
+// Dates of real data have four-digit years and two-digit fields; anything else (a negative or wider
+// field) takes printf's own spelling.
+size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf) {
+    const int16_t parts[] = {value.year, value.month, value.day, value.hour, value.minute, value.second};
+    const int count = withTime ? 6 : 3;
+    bool plain = value.year >= 0 && value.year <= 9999;
+    for (int i = 1; i < count; ++i)
+        plain = plain && parts[i] >= 0 && parts[i] <= 99;
+    if (!plain) {
+        const int n =
+            withTime
+                ? std::snprintf(buf, kSwdeDateBuf, "%04hi.%02hi.%02hi-%02hi:%02hi:%02hi", value.year,
+                                value.month, value.day, value.hour, value.minute, value.second)
+                : std::snprintf(buf, kSwdeDateBuf, "%04hi.%02hi.%02hi", value.year, value.month, value.day);
+        return n < 0 ? 0 : static_cast<size_t>(n);
+    }
+    static const char kSeparators[] = "..-::";
+    char* p = WriteFixedWidth(buf, value.year, 4);
+    for (int i = 1; i < count; ++i) {
+        *p++ = kSeparators[i - 1];
+        p = WriteFixedWidth(p, parts[i], 2);
+    }
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
 }

@@ -104,9 +104,26 @@ const unsigned char kCp1250ToIso88592[256] = {
 #undef ROW
 };
 
+// Only bytes from 0x80 up change, and record text is mostly ASCII: eight bytes without a high bit are
+// passed over at once. The last eight bytes are taken as one word even when it overlaps the word before,
+// as converting a byte a second time changes nothing.
 void SwdeToIso88592(char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        text[i] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[i])]);
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    auto convert = [text](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            text[k] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[k])]);
+    };
+    if (length < 8)
+        return convert(0, length);
+    for (size_t i = 0;; i += 8) {
+        const size_t at = i + 8 <= length ? i : length - 8;
+        uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        if ((word & kHighBits) != 0)
+            convert(at, at + 8);
+        if (at + 8 == length)
+            return;
+    }
 }
 
 bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset) {

@@ -6,15 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 /// Length of a zero-terminated text in a field of `width` bytes, never reading past the field.
 inline size_t SwdeFieldLen(const char* field, size_t width) {
-    size_t n = 0;
-    while (n < width && field[n] != '\0')
-        ++n;
-    return n;
+    const void* end = std::memchr(field, '\0', width);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
 }
 
 /// The text of a fixed-width field, bounded by the field's width even without a terminating zero.

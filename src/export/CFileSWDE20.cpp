@@ -2,18 +2,125 @@
 // running checksum) and the assembly of the SWDE file at close.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
 #include "report/SwdeMessages.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Blocks of the copy of the temporary file into the SWDE file.
+constexpr size_t kCopyBlock = 1 << 18;
+
 COrvError FileError(int msgId, const char* path) {
     return COrvError(SwdeFormatMsg(msgId, {path}), nullptr, kErrGeneral, false);
 }
+
+// The patterns of the exporter's own lines use only "%s", "%d" and "%%"; formatting those here spares
+// the record writer printf's interpretation of every line. Anything else (flags, widths, precisions,
+// other conversions) and a line that does not fit return false before anything is final, and the
+// caller formats the same arguments with vsnprintf. A null text prints "(null)", as glibc's printf.
+bool FormatPlain(char* buf, size_t capacity, const char* pattern, va_list args, size_t& length) {
+    // No run of literal text is longer than the pattern, so while the pattern fits in what is left of
+    // the buffer the runs are copied without a check per character.
+    const size_t patternLength = std::strlen(pattern);
+    size_t n = 0;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') {
+            if (n + patternLength >= capacity)
+                return false;
+            for (; *p && *p != '%'; ++p)
+                buf[n++] = *p;
+            if (!*p)
+                break;
+        }
+        ++p;
+        if (*p == 's') {
+            const char* text = va_arg(args, const char*);
+            if (!text)
+                text = "(null)";
+            const size_t len = std::strlen(text);
+            if (n + len >= capacity)
+                return false;
+            std::memcpy(buf + n, text, len);
+            n += len;
+        } else if (*p == 'd') {
+            const std::to_chars_result r = std::to_chars(buf + n, buf + capacity - 1, va_arg(args, int));
+            if (r.ec != std::errc())
+                return false;
+            n = static_cast<size_t>(r.ptr - buf);
+        } else if (*p == '%' && n + 1 < capacity) {
+            buf[n++] = '%';
+        } else {
+            return false;
+        }
+    }
+    buf[n] = '\0';
+    length = n;
+    return true;
+}
+
+// The printf path of the channel: the line in `buf`, or in `whole` when it is longer than the buffer (a
+// line is written whole, never cut); null when printf fails.
+char* PrintfLine(char* buf, size_t capacity, std::vector<char>& whole, const char* pattern, va_list args,
+                 size_t& length) {
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(buf, capacity, pattern, args);
+    char* line = n < 0 ? nullptr : buf;
+    if (n >= 0 && static_cast<size_t>(n) >= capacity) {
+        whole.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(whole.data(), whole.size(), pattern, again);
+        line = whole.data();
+    }
+    va_end(again);
+    length = n < 0 ? 0 : static_cast<size_t>(n);
+    return line;
+}
+
+// Feeds every byte of the text but CR and LF to the checksum, so CR LF and LF files carry the same
+// number: each run between line ends goes to the checksum in one piece, straight from the text (measured
+// faster than gathering the kept bytes first). Returns whether an LF follows a byte other than CR
+// (`before` is the byte before the text).
+bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
+    bool bareLf = false;
+    char previous = before;
+    const char* const end = text + length;
+    const char* run = text;
+    for (;;) {
+        const char* lineEnd = swde_bytes::FindLineEnd(run, end);
+        if (lineEnd > run) {
+            crc.Update(run, static_cast<size_t>(lineEnd - run));
+            previous = lineEnd[-1];
+        }
+        if (lineEnd == end)
+            return bareLf;
+        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
+            bareLf = bareLf || (*run == '\n' && previous != '\r');
+            previous = *run;
+        }
+    }
+}
+
+// The text with a CR before every LF that follows a byte other than CR, in `widened`.
+const char* WidenBareLf(const char* text, size_t length, char before, std::vector<char>& widened) {
+    widened.clear();
+    char previous = before;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n' && previous != '\r')
+            widened.push_back('\r');
+        widened.push_back(text[i]);
+        previous = text[i];
+    }
+    return widened.data();
+}
+
 } // namespace
 
 CFileSWDE20::CFileSWDE20(const CString& exportPath_, const CString& reportPath_,
@@ -62,25 +169,18 @@ COrvError CFileSWDE20::FileClose(FILE*& stream, const CString& name) {
 COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, bool withCrc, const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(lineBuf, sizeof lineBuf, pattern, args);
+    size_t n = 0;
+    const bool plain = FormatPlain(lineBuf, sizeof lineBuf, pattern, args, n);
     va_end(args);
-    COrvError result;
-    if (n < 0) {
-        va_end(again);
+    if (plain)
+        return WriteLine(stream, lineBuf, n, withCrc);
+    std::vector<char> whole;
+    va_start(args, pattern);
+    char* line = PrintfLine(lineBuf, sizeof lineBuf, whole, pattern, args, n);
+    va_end(args);
+    if (!line)
         return ORV_ERR(ErrorFileWrite());
-    }
-    if (static_cast<size_t>(n) < sizeof lineBuf) {
-        result = WriteLine(stream, lineBuf, static_cast<size_t>(n), withCrc);
-    } else {
-        // A line longer than the buffer is written whole, never cut.
-        std::vector<char> big(static_cast<size_t>(n) + 1);
-        std::vsnprintf(big.data(), big.size(), pattern, again);
-        result = WriteLine(stream, big.data(), static_cast<size_t>(n), withCrc);
-    }
-    va_end(again);
-    return result;
+    return WriteLine(stream, line, n, withCrc);
 }
 
 COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc) {
@@ -101,13 +201,8 @@ COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool w
     } else if (!stream || !fileIO.Write(stream, line, length)) {
         return ORV_ERR(ErrorFileWrite());
     }
-    if (withCrc) {
-        // Line ends stay out of the checksum, so CR LF and LF files carry the same number.
-        for (size_t i = 0; i < length; ++i) {
-            if (line[i] != '\n' && line[i] != '\r')
-                crc.CalculateCRC32(static_cast<signed char>(line[i]));
-        }
-    }
+    if (withCrc)
+        (void)ChecksumText(crc, line, length, '\n');
     return COrvError();
 }
 
@@ -205,22 +300,34 @@ COrvError CFileSWDE20::AssembleFile() {
     return kept;
 }
 
-// Copies the records of the temporary file into the SWDE file through the channel with checksum. The
-// records were converted when they were written; converting again changes nothing. A failed close of the
-// temporary file is kept in `kept` and returned at the end of the assembly.
+// Copies the records of the temporary file into the SWDE file through the channel with checksum, in
+// blocks as they are stored. Reading them back in text mode and writing them again would give the same
+// bytes but for one case: an LF without its CR (stored while the line ends were set to LF) is written as
+// CR LF, so only such an LF gets its CR here. The records were converted when they were written;
+// converting again changes nothing. A failed close of the temporary file is kept in `kept` and returned
+// at the end of the assembly.
 COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
     FILE* temp = fileIO.Open(tempPath, "rt");
     if (!temp)
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgTempOpen, {tempPath}), nullptr, kErrGeneral, false));
-    std::vector<char> block(1 << 16);
+    std::vector<char> block(kCopyBlock);
+    std::vector<char> widened;
+    char before = '\n'; // the byte before the block
     COrvError err;
     for (;;) {
-        size_t n = fileIO.ReadText(temp, block.data(), block.size());
+        size_t n = std::fread(block.data(), 1, block.size(), temp);
         if (n == 0)
             break;
-        err = WriteLine(outFile, block.data(), n, true);
-        if (err.GetCode() != 0)
+        SwdeToIso88592(block.data(), n);
+        const bool bareLf = ChecksumText(crc, block.data(), n, before);
+        const char* data = block.data();
+        if (bareLf && fileIO.eol == SwdeEol::CrLf)
+            data = WidenBareLf(block.data(), n, before, widened);
+        before = block[n - 1];
+        if (!outFile || !fileIO.WriteRaw(outFile, data, data == block.data() ? n : widened.size())) {
+            err = ORV_ERR(ErrorFileWrite());
             break;
+        }
     }
     bool readFailed = std::ferror(temp) != 0;
     bool tempClosed = fileIO.Close(temp);

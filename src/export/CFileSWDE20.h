@@ -16,6 +16,7 @@
 #include "export/CSwdeSNItemVal.h"
 #include "geometry/CSwdeOutVertex.h"
 #include "report/CSwdeErrReg.h"
+#include "report/CSwdeErrRegIndex.h"
 #include "sections/CSwdeSPInfo.h"
 #include "sections/CSwdeSectionIndex.h"
 #include "values/CSwdeCodeName.h"
@@ -113,6 +114,9 @@ private:
 
     // Report.
     bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
+    /// True when the text form of PrintErrMsg would print nothing for this code and these keys, so a
+    /// caller can spare formatting a message that the register holds back.
+    bool IsTextMessageSuppressed(int code, const char* objCode, const char* item);
     void WriteReport(const std::string& text);
 
     // Record writer.
@@ -191,4 +195,6 @@ private:
     bool recording = false; // lines for outFile go to `record`
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
+    // The error register's lookup beside errReg; a copy catches up from the register.
+    CSwdeErrRegIndex errRegIndex;
 };

@@ -9,6 +9,7 @@
 #include "report/SwdeMessages.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -73,9 +74,17 @@ std::string NumberValueText(double number, const CSwgAttrConv& attrConv) {
     return std::string();
 }
 
+// Every record looks up each configured attribute among the object's: codes share their first letters
+// ("G5..."), so the last letter and the end of the field are tried before the rest.
 const CSwdeAttr* FindAttr(const CSwdeObject& object, const CString& name) {
+    const std::string_view wanted = name.view();
+    const size_t n = wanted.size();
+    if (n > sizeof(CSwdeAttr::name) || wanted.find('\0') != std::string_view::npos)
+        return nullptr;
     for (const CSwdeAttr& attr : object.attrs) {
-        if (SwdeField(attr.name) == name.view())
+        if (n == 0 ? attr.name[0] == '\0'
+                   : attr.name[n - 1] == wanted[n - 1] && (n == sizeof attr.name || attr.name[n] == '\0') &&
+                         std::memcmp(attr.name, wanted.data(), n - 1) == 0)
             return &attr;
     }
     return nullptr;
@@ -88,6 +97,17 @@ const CSwgRelConv* FindRelConv(const CSwgCodeConv& codeConv, std::string_view na
     }
     return nullptr;
 }
+
+// A field's text with its terminating zero, on the stack rather than in a string: a field may fill its
+// width without one, and a record writes several per object.
+template <size_t N> class FieldText {
+public:
+    explicit FieldText(const char (&field)[N]) { SwdeCopyField(text, SwdeField(field)); }
+    const char* c_str() const { return text; }
+
+private:
+    char text[N + 1];
+};
 
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
@@ -133,7 +153,7 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString&
     info.kind = kind;
     info.name = name;
     info.type = type;
-    collection.Add(info);
+    collection.Add(std::move(info));
 }
 
 } // namespace
@@ -158,6 +178,7 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
                                  nullptr, kErrGeneral, false));
     }
     COrvArray<CSwdeSPInfo> collection;
+    collection.Reserve(codeConv.attrs.GetSize() + codeConv.rels.GetSize() + object.rels.GetSize());
     BeginRecord();
     err = WriteRecord(object, codeConv, collection);
     if (err.GetCode() != 0) {
@@ -197,9 +218,9 @@ COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCo
     COrvError err = GetBaseType(codeConv, baseText);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    std::string appType(SwdeField(codeConv.appType));
-    std::string ident(SwdeField(object.ident));
-    std::string ident2(SwdeField(object.ident2));
+    FieldText appType(codeConv.appType);
+    FieldText ident(object.ident);
+    FieldText ident2(object.ident2);
     return ORV_ERR(OutPrintfCRC(outFile, false, "%s,,%s,%s,%s,%d;\n", baseText.c_str(), appType.c_str(),
                                 ident.c_str(), ident2.c_str(), object.headerFlag ? 11 : 12));
 }
@@ -237,14 +258,16 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
 COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
                                       COrvArray<CSwdeSPInfo>& collection) {
     CString appType(SwdeField(codeConv.appType));
+    CString value; // one text for all lines, so its room is kept from one attribute to the next
     for (const CSwgAttrConv& attrConv : codeConv.attrs) {
         const CSwdeAttr* attr = FindAttr(object, attrConv.name);
         if (!attr) {
-            CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
-            PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+            if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
+                CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
+                PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+            }
             continue;
         }
-        CString value;
         COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
         // The value runs to the end of its line: a line end in it would split the record, and SWDE files
         // hold no other control characters.
@@ -268,16 +291,19 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
     value.Empty();
     switch (attr.valueKind) {
     case kValueText: {
+        // Plain texts are copied into the value's room; dictionary values and dates need the text alone.
+        const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
+        if (!dictionary && attrConv.type != kAttrDN && attrConv.type != kAttrDH) {
+            value.std().assign(SwdeField(attr.text));
+            break;
+        }
         std::string text(SwdeField(attr.text));
-        if (attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod) {
+        if (dictionary) {
             bool matched = false;
             return ORV_ERR(
                 GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
         }
-        if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-            value = NormaliseDateText(std::move(text), attrConv.type);
-        else
-            value = std::move(text);
+        value = NormaliseDateText(std::move(text), attrConv.type);
         break;
     }
     case kValueNumber:
@@ -296,23 +322,25 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
 COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
                                      COrvArray<CSwdeSPInfo>& collection) {
     for (const CSwdeRel& rel : object.rels) {
-        std::string name(SwdeField(rel.name));
-        const CSwgRelConv* relConv = FindRelConv(codeConv, name);
+        FieldText name(rel.name);
+        const CSwgRelConv* relConv = FindRelConv(codeConv, name.c_str());
         if (!relConv) {
             CString appType(SwdeField(codeConv.appType));
-            CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
-            PrintErrMsg(text, kWarnNoRelation, appType, name.c_str(), true);
+            if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name.c_str())) {
+                CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
+                PrintErrMsg(text, kWarnNoRelation, appType, name.c_str(), true);
+            }
             continue;
         }
         if (!IsWrittenRelation(relConv->type))
             continue;
-        std::string localId(SwdeField(rel.localId));
+        FieldText localId(rel.localId);
         COrvError err;
-        if (!localId.empty()) {
+        if (localId.c_str()[0] != '\0') {
             err = OutPrintfCRC(outFile, false, "  WL, %s, %s;\n", relConv->name.c_str(), localId.c_str());
         } else {
-            std::string globalId1(SwdeField(rel.globalId1));
-            std::string globalId2(SwdeField(rel.globalId2));
+            FieldText globalId1(rel.globalId1);
+            FieldText globalId2(rel.globalId2);
             err = OutPrintfCRC(outFile, false, "  WG, %s, %s, %s;\n", relConv->name.c_str(),
                                globalId1.c_str(), globalId2.c_str());
         }

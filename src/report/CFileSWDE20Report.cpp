@@ -7,6 +7,12 @@
 
 #include <cstring>
 
+namespace {
+// The text form compares keys over 33 characters, the error-object form over 32.
+constexpr size_t kTextFormKeyChars = 33;
+constexpr size_t kErrorFormKeyChars = 32;
+} // namespace
+
 COrvError CFileSWDE20::FileRepOpen() {
     COrvError err = FileOpen(reportPath, "a+t", repFile);
     return ORV_ERR(err);
@@ -37,21 +43,19 @@ COrvError CFileSWDE20::PrintRepHead() {
 bool CFileSWDE20::RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars) {
     if (code == 0)
         return true;
-    for (const CSwdeErrReg& entry : errReg) {
-        if (entry.code != code)
-            continue;
-        if (objCode && std::strncmp(entry.objCode, objCode, keyChars) != 0)
-            continue;
-        if (item && std::strncmp(entry.item, item, keyChars) != 0)
-            continue;
+    if (errRegIndex.Contains(errReg, code, objCode, item, keyChars))
         return false;
-    }
     CSwdeErrReg entry;
     entry.code = code;
     SwdeCopyField(entry.objCode, SwdeView(objCode));
     SwdeCopyField(entry.item, SwdeView(item));
     errReg.Add(entry);
+    errRegIndex.Sync(errReg);
     return true;
+}
+
+bool CFileSWDE20::IsTextMessageSuppressed(int code, const char* objCode, const char* item) {
+    return code != 0 && errRegIndex.Contains(errReg, code, objCode, item, kTextFormKeyChars);
 }
 
 void CFileSWDE20::WriteReport(const std::string& text) {
@@ -65,7 +69,7 @@ void CFileSWDE20::WriteReport(const std::string& text) {
 }
 
 void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning) {
-    if (!RegisterMessage(errorValue.GetCode(), objCode, item, 32))
+    if (!RegisterMessage(errorValue.GetCode(), objCode, item, kErrorFormKeyChars))
         return;
     COrvString message = errorValue.GetMessage();
     COrvString detail = errorValue.GetDetail();
@@ -82,7 +86,7 @@ void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const c
 void CFileSWDE20::PrintErrMsg(CString& text, int code, const char* objCode, const char* item, bool newLine) {
     // A key of 33 characters or more never matches its stored copy of 32: such a message is printed
     // every time, as the register has always behaved.
-    if (!RegisterMessage(code, objCode, item, 33))
+    if (!RegisterMessage(code, objCode, item, kTextFormKeyChars))
         return;
     text.Trim();
     std::string out = "\n";

@@ -113,12 +113,29 @@ const char* SwdeMessageUtf8(int id) {
     return nullptr;
 }
 
+namespace {
+// The table in Windows-1250, converted once: warnings are formatted for every record that raises them.
+const std::vector<std::string>& Cp1250Texts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> converted;
+        for (const MessageEntry& entry : kMessages) {
+            std::string text;
+            if (!SwdeUtf8ToCp1250(entry.text, text))
+                text.clear();
+            converted.push_back(std::move(text));
+        }
+        return converted;
+    }();
+    return texts;
+}
+} // namespace
+
 COrvString SwdeMessage(int id) {
-    const char* utf8 = SwdeMessageUtf8(id);
-    std::string text;
-    if (utf8 && !SwdeUtf8ToCp1250(utf8, text))
-        text.clear();
-    return COrvString(std::move(text));
+    for (size_t i = 0; i < sizeof kMessages / sizeof kMessages[0]; ++i) {
+        if (kMessages[i].id == id)
+            return COrvString(Cp1250Texts()[i]);
+    }
+    return COrvString();
 }
 
 COrvString SwdeFormat(const char* pattern, std::initializer_list<SwdeFmtArg> args) {

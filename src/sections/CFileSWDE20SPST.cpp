@@ -31,6 +31,8 @@ CString Upper(const CString& text) {
 } // namespace
 
 COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
+    if (sectionIndex.MergedBefore(spInfo, stInfo, 0, collection))
+        return COrvError();
     for (const CSwdeSPInfo& entry : collection)
         sectionIndex.AddSPUnlessListed(spInfo, entry);
     return COrvError();
@@ -38,11 +40,7 @@ COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
 
 COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv) {
     int number = CacheGetAppTypeNum(codeConv.appType);
-    int typeIndex = -1;
-    for (int i = 0; i < stInfo.GetSize() && typeIndex < 0; ++i) {
-        if (stInfo[i].appTypeNum == number)
-            typeIndex = i;
-    }
+    const int typeIndex = sectionIndex.FindSTRecord(stInfo, number);
     if (typeIndex < 0) {
         // The first record of a type lists its names as they came, repeats included.
         CSwdeSTInfo added;
@@ -57,6 +55,8 @@ COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSw
         stInfo.Add(std::move(added));
         return COrvError();
     }
+    if (sectionIndex.MergedBefore(spInfo, stInfo, static_cast<uint64_t>(typeIndex) + 1, collection))
+        return COrvError();
     using List = CSwdeSectionIndex::STList;
     for (const CSwdeSPInfo& entry : collection) {
         if (entry.kind == kSPAttribute)

@@ -5,10 +5,9 @@
 
 // Types that differ only in letter case share one number, under the spelling met first.
 int CFileSWDE20::CacheGetAppTypeNum(const CString& appType) {
-    for (int i = 0; i < appTypes.GetSize(); ++i) {
-        if (SwdeEqualIgnoringCase(appTypes[i].text.view(), appType.view()))
-            return i;
-    }
+    const int known = sectionIndex.FindAppType(appTypes, appType.view());
+    if (known >= 0)
+        return known;
     CSWDEAppType added;
     added.text = appType;
     return appTypes.Add(added);

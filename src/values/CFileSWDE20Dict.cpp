@@ -2,6 +2,7 @@
 // lookup of an SWDE value, and the text form of date values.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeNumFormat.h"
 #include "config/SwdeKeywords.h"
 #include "report/SwdeMessages.h"
 
@@ -106,13 +107,7 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCo
 /// Date and time for an attribute of type "DH", the date alone for any other type.
 COrvError CFileSWDE20::GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime,
                                   CString& value) {
-    char text[64];
-    if (attrConv.type == kAttrDH) {
-        std::snprintf(text, sizeof text, "%04hi.%02hi.%02hi-%02hi:%02hi:%02hi", dateTime.year, dateTime.month,
-                      dateTime.day, dateTime.hour, dateTime.minute, dateTime.second);
-    } else {
-        std::snprintf(text, sizeof text, "%04hi.%02hi.%02hi", dateTime.year, dateTime.month, dateTime.day);
-    }
-    value = text;
+    char text[kSwdeDateBuf];
+    value.std().assign(text, SwdeFormatDate(dateTime, attrConv.type == kAttrDH, text));
     return ORV_ERR(COrvError());
 }

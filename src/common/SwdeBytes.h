@@ -1,0 +1,57 @@
+// Byte scanning eight bytes at a time, for the output channel's hot loops: finding line ends in record
+// text without looking at every byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace swde_bytes {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+/// Eight bytes from `p` as a little-endian word, whatever the machine's byte order, so byte k of the
+/// text is bits 8k to 8k + 7.
+inline uint64_t LoadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return w;
+}
+
+/// The high bit of every byte of `word` equal to `byte`, and possibly of bytes after such a byte; the
+/// lowest marked byte is always a true match.
+inline uint64_t MatchMask(uint64_t word, unsigned char byte) {
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & kHighs;
+}
+
+/// Position (0 to 7) of the lowest marked byte of a non-zero mask.
+inline int FirstMarked(uint64_t mask) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(mask) / 8;
+#else
+    int k = 0;
+    for (; (mask & 0x80u) == 0; mask >>= 8)
+        ++k;
+    return k;
+#endif
+}
+
+/// The first CR or LF in [p, end), or end.
+inline const char* FindLineEnd(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        const uint64_t w = LoadWord(p);
+        const uint64_t mask = MatchMask(w, '\n') | MatchMask(w, '\r');
+        if (mask != 0)
+            return p + FirstMarked(mask);
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+} // namespace swde_bytes

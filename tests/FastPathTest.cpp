@@ -1,0 +1,449 @@
+// The fast paths of the output channel and of the lookups beside the exporter's lists keep the behaviour
+// of their plain forms: each is compared with a direct implementation of the rule it speeds up (the
+// checksum byte by byte, printf, the conversion table, the scan of the error register, the merge of the
+// SP and ST collections) on tables of edge cases and on random input.
+#include "TestSupport.h"
+
+#include "common/CSwdeFileIO.h"
+#include "common/SwdeNumFormat.h"
+#include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#if SWDE20_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+using namespace swdetest;
+
+struct FastPathTag;
+template <> struct CFileSWDE20Peer<FastPathTag> {
+    static const std::string& Record(CFileSWDE20& e) { return e.record; }
+    static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
+    static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
+    template <typename... Args> static COrvError Printf(CFileSWDE20& e, const char* pattern, Args... args) {
+        return e.OutPrintfCRC(e.outFile, false, pattern, args...);
+    }
+    static COrvError Text(CFileSWDE20& e, const char* text) { return e.OutPrintfCRC(e.outFile, text, false); }
+    // A pattern without a conversion, as the record writer's "X;\n".
+    static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(e.outFile, false, "X;\n"); }
+    static COrvError StoreSP(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
+    static COrvError StoreST(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c, const CSwgCodeConv& conv) {
+        return e.StoreSTInfo(c, conv);
+    }
+    static const COrvArray<CSwdeSPInfo>& SP(CFileSWDE20& e) { return e.spInfo; }
+    static const COrvArray<CSwdeSTInfo>& ST(CFileSWDE20& e) { return e.stInfo; }
+    static const COrvArray<CSWDEAppType>& AppTypes(CFileSWDE20& e) { return e.appTypes; }
+    static int AppTypeNum(CFileSWDE20& e, const char* type) { return e.CacheGetAppTypeNum(type); }
+    static const COrvArray<CSwdeErrReg>& ErrReg(CFileSWDE20& e) { return e.errReg; }
+};
+using Fast = CFileSWDE20Peer<FastPathTag>;
+
+namespace {
+
+std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alphabet) {
+    std::string text(length, '\0');
+    for (char& c : text)
+        c = alphabet[rng() % alphabet.size()];
+    return text;
+}
+
+// --- Checksum and code page ------------------------------------------------------------------------
+
+TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
+    std::mt19937 rng(11);
+    std::string all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[static_cast<size_t>(i)] = static_cast<char>(i);
+    const std::string data = RandomBytes(rng, 4000, all);
+    CCRC32 byteWise;
+    byteWise.reg = 0xFFFFFFFFu;
+    for (char c : data)
+        byteWise.CalculateCRC32(static_cast<signed char>(c));
+    // Pieces of 0 to 40 bytes start at every alignment and end in every tail of the sliced loop.
+    for (size_t piece = 0; piece <= 40; ++piece) {
+        CCRC32 bulk;
+        bulk.reg = 0xFFFFFFFFu;
+        size_t at = 0;
+        for (size_t step = 0; at < data.size(); ++step) {
+            const size_t n = std::min(data.size() - at, piece == 0 ? step % 41 : piece);
+            bulk.Update(data.data() + at, n);
+            at += n;
+        }
+        ASSERT_EQ(bulk.reg, byteWise.reg) << "pieces of " << piece;
+    }
+}
+
+TEST(FastCodePage, ConversionOfEveryLengthAndPositionEqualsTheTable) {
+    std::mt19937 rng(5);
+    const std::string alphabet = std::string("abc;, \n") + "\x8C\x8F\x9C\x9F\xA5\xB9\xA3\xB3\xE6\xAF";
+    for (size_t length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 50; ++round) {
+            std::string text = RandomBytes(rng, length, alphabet);
+            std::string expected = text;
+            for (char& c : expected)
+                c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
+            SwdeToIso88592(text.data(), text.size());
+            ASSERT_EQ(text, expected) << "length " << length;
+        }
+    }
+}
+
+TEST(FastFileIO, CrLfWritesEqualTheLineEndRule) {
+    std::mt19937 rng(3);
+    ScratchDir dir;
+    for (size_t length : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 1000u}) {
+        const std::string text = RandomBytes(rng, length, "ab\n\r;");
+        std::string expected;
+        for (char c : text) {
+            if (c == '\n')
+                expected += '\r';
+            expected += c;
+        }
+        CSwdeFileIO io;
+        FILE* f = io.Open(dir.File("crlf.txt").c_str(), "wt");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(io.Write(f, text.data(), text.size()));
+        ASSERT_TRUE(io.Close(f));
+        EXPECT_EQ(ReadFile(dir.File("crlf.txt")), expected) << "length " << length;
+    }
+}
+
+// --- The channel's own formatting ------------------------------------------------------------------
+
+std::string Printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    std::vector<char> buf(20000);
+    const int n = std::vsnprintf(buf.data(), buf.size(), pattern, args);
+    va_end(args);
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+class FastChannel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(fx.exporter->FileExpOpen().GetCode(), 0);
+        Fast::BeginRecord(E());
+    }
+    void TearDown() override {
+        Fast::DiscardRecord(E());
+        (void)fx.exporter->FileExpClose(false);
+    }
+    CFileSWDE20& E() { return *fx.exporter; }
+    // What the channel put into the record for one line, and what printf writes for it.
+    template <typename... Args> void ExpectAsPrintf(const char* pattern, Args... args) {
+        const size_t before = Fast::Record(E()).size();
+        ASSERT_EQ(Fast::Printf(E(), pattern, args...).GetCode(), 0);
+        EXPECT_EQ(Fast::Record(E()).substr(before), Printf(pattern, args...)) << pattern;
+    }
+    ExporterFixture fx;
+};
+
+TEST_F(FastChannel, PlainPatternsGiveWhatPrintfGives) {
+    ExpectAsPrintf("%s,,%s,%s,%s,%d;\n", "RO", "G5DZE", "PL.1", "", 12);
+    ExpectAsPrintf("  D, %s, D,%s\n", "G5IDD", "141201_1.0001.12/3");
+    ExpectAsPrintf("%d|%d|%d|%d\n", 0, -1, INT_MAX, INT_MIN);
+    ExpectAsPrintf("100%% of %s%%\n", "it");
+    ExpectAsPrintf("%s%s%s", "", "", "");
+    const char* none = nullptr;
+    ExpectAsPrintf("[%s]\n", none);
+}
+
+TEST_F(FastChannel, PatternWithoutConversionsIsWrittenAsItIs) {
+    const size_t before = Fast::Record(E()).size();
+    ASSERT_EQ(Fast::Literal(E()).GetCode(), 0);
+    EXPECT_EQ(Fast::Record(E()).substr(before), "X;\n");
+}
+
+TEST_F(FastChannel, PatternsBeyondThePlainOnesGoThroughPrintf) {
+    ExpectAsPrintf("  NS, DN, %04d-%02d-%02d\n", 2015, 3, 7);
+    ExpectAsPrintf("%5s|%-4d|%x|%c\n", "ab", 7, 255, 'z');
+    ExpectAsPrintf("%.2s\n", "abcdef");
+}
+
+TEST_F(FastChannel, TextsOfTheConvertedLettersAndPercentSignsAreWrittenConverted) {
+    const size_t before = Fast::Record(E()).size();
+    ASSERT_EQ(Fast::Printf(E(), "  D, %s, D,%s\n", "G5NAZ", "\x8C\x77i\xEAtokrzyska 5%").GetCode(), 0);
+    EXPECT_EQ(Fast::Record(E()).substr(before), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\n");
+}
+
+TEST_F(FastChannel, LinesAroundTheBufferSizeAreWrittenWhole) {
+    for (size_t length : {kSwdeLineBufSize - 20, kSwdeLineBufSize - 9, kSwdeLineBufSize - 8,
+                          kSwdeLineBufSize - 1, kSwdeLineBufSize, kSwdeLineBufSize + 100}) {
+        const std::string value(length, 'v');
+        ExpectAsPrintf("  D, %s, D,%s\n", "G5NAZ", value.c_str());
+        const size_t before = Fast::Record(E()).size();
+        ASSERT_EQ(Fast::Text(E(), value.c_str()).GetCode(), 0);
+        EXPECT_EQ(Fast::Record(E()).size() - before, length);
+    }
+}
+
+// --- The copy of the temporary file and its checksum ----------------------------------------------
+
+struct CopyCase {
+    const char* name;
+    SwdeEol whileExporting;
+    SwdeEol atClose;
+};
+
+class FastCopy : public ::testing::TestWithParam<CopyCase> {};
+
+// Many records, so the copy takes several blocks and lines and CR LF pairs straddle their borders.
+TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutLineEnds) {
+    const CopyCase& c = GetParam();
+    ExporterFixture fx;
+    CFileSWDE20& e = *fx.exporter;
+    e.SetEol(c.whileExporting);
+    ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
+    std::string records;
+    std::mt19937 rng(17);
+    while (records.size() < 700000) {
+        std::string line = "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
+        SwdeToIso88592(line.data(), line.size());
+        records += line;
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(e, line.c_str(), false).GetCode(), 0);
+    }
+    e.SetEol(c.atClose);
+    ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
+    const std::string file = ReadFile(fx.OutPath());
+
+    // Text mode: the records are stored with the line ends of the export, read back with those of the
+    // close (CR LF becomes LF) and written again with them.
+    std::string stored;
+    for (char ch : records) {
+        if (ch == '\n' && c.whileExporting == SwdeEol::CrLf)
+            stored += '\r';
+        stored += ch;
+    }
+    const std::string readBack = c.atClose == SwdeEol::CrLf ? ToLf(stored) : stored;
+    std::string expected;
+    for (char ch : readBack) {
+        if (ch == '\n' && c.atClose == SwdeEol::CrLf)
+            expected += '\r';
+        expected += ch;
+    }
+    const size_t so = file.find(c.atClose == SwdeEol::CrLf ? "\r\nSO;\r\n\r\n" : "\nSO;\n\n");
+    ASSERT_NE(so, std::string::npos);
+    const size_t from = so + (c.atClose == SwdeEol::CrLf ? 9 : 6);
+    ASSERT_GE(file.size(), from + expected.size());
+    EXPECT_TRUE(file.compare(from, expected.size(), expected) == 0);
+
+    const size_t mark = file.rfind("SWDEXC,");
+    CCRC32 crc;
+    crc.reg = 0xFFFFFFFFu;
+    for (size_t i = 0; i < mark + 7; ++i) {
+        if (file[i] != '\r' && file[i] != '\n')
+            crc.CalculateCRC32(static_cast<signed char>(file[i]));
+    }
+    EXPECT_EQ(std::stoul(file.substr(mark + 7)), static_cast<unsigned long>(~crc.reg));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
+                         ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
+                                           CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
+                                           CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
+                                           CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf}),
+                         [](const ::testing::TestParamInfo<CopyCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// --- The error register ----------------------------------------------------------------------------
+
+// The register as a scan, the rule the index must answer exactly.
+struct ScanRegister {
+    struct Entry {
+        int code;
+        std::string obj, item;
+    };
+    std::vector<Entry> entries;
+    bool Print(int code, const char* obj, const char* item, size_t chars) {
+        if (code == 0)
+            return true;
+        for (const Entry& e : entries) {
+            if (e.code == code && (!obj || std::strncmp(e.obj.c_str(), obj, chars) == 0) &&
+                (!item || std::strncmp(e.item.c_str(), item, chars) == 0))
+                return false;
+        }
+        entries.push_back(
+            {code, std::string(obj ? obj : "").substr(0, 32), std::string(item ? item : "").substr(0, 32)});
+        return true;
+    }
+};
+
+// Keys of 30 to 34 characters from a small alphabet meet each other and their shortened copies, null
+// keys match anything, and both forms (33 and 32 characters) are mixed.
+TEST(FastRegister, IndexDecidesAsTheScanOverThousandsOfMessages) {
+    std::mt19937 rng(23);
+    ExporterFixture fx;
+    CFileSWDE20& e = *fx.exporter;
+    ScanRegister scan;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 60; ++i)
+        keys.push_back(std::string(30 + rng() % 5, 'K') + RandomBytes(rng, 1 + rng() % 2, "ab"));
+    for (int i = 0; i < 20; ++i)
+        keys.push_back(RandomBytes(rng, rng() % 4, "ab"));
+    for (int step = 0; step < 20000; ++step) {
+        const int code = static_cast<int>(rng() % 4);
+        const char* obj = rng() % 5 == 0 ? nullptr : keys[rng() % keys.size()].c_str();
+        const char* item = rng() % 5 == 0 ? nullptr : keys[rng() % keys.size()].c_str();
+        const bool textForm = rng() % 2 == 0;
+        const size_t before = static_cast<size_t>(Fast::ErrReg(e).GetSize());
+        if (textForm) {
+            CString text = "x";
+            e.PrintErrMsg(text, code, obj, item, true);
+        } else {
+            e.PrintErrMsg(COrvError("x", nullptr, code, false), obj, item, false);
+        }
+        const bool printed = scan.Print(code, obj, item, textForm ? 33 : 32);
+        ASSERT_EQ(static_cast<size_t>(Fast::ErrReg(e).GetSize()) - before, printed && code != 0 ? 1u : 0u)
+            << "step " << step;
+    }
+    EXPECT_GT(scan.entries.size(), 1000u);
+}
+
+TEST(FastRegister, CopiedExporterKnowsTheMessagesOfItsSource) {
+    ExporterFixture fx;
+    CString text = "x";
+    fx.exporter->PrintErrMsg(text, 1002, "G5DZE", "G5IDD", true);
+    CFileSWDE20 copy(*fx.exporter);
+    copy.PrintErrMsg(text, 1002, "G5DZE", "G5IDD", true);
+    EXPECT_EQ(Fast::ErrReg(copy).GetSize(), 1);
+    copy.PrintErrMsg(text, 1002, "G5DZE", "G5NOS", true);
+    EXPECT_EQ(Fast::ErrReg(copy).GetSize(), 2);
+}
+
+// --- The SP and ST collectors ----------------------------------------------------------------------
+
+// The merge rules as plain scans.
+struct ScanCollectors {
+    std::vector<CSwdeSPInfo> sp;
+    struct Type {
+        std::string appType;
+        int baseType;
+        std::vector<std::string> attrs, rels;
+    };
+    std::vector<Type> st;
+    static bool SameNoCase(const std::string& a, const std::string& b) {
+        return SwdeCompareNoCase(a, b) == 0 && a.size() == b.size();
+    }
+    void Store(const std::vector<CSwdeSPInfo>& collection, const std::string& appType, int baseType) {
+        for (const CSwdeSPInfo& entry : collection) {
+            bool listed = false;
+            for (const CSwdeSPInfo& known : sp)
+                listed = listed || (known.kind == entry.kind && known.name.std() == entry.name.std());
+            if (!listed)
+                sp.push_back(entry);
+        }
+        Type* type = nullptr;
+        for (Type& t : st)
+            type = type ? type : (SameNoCase(t.appType, appType) ? &t : nullptr);
+        if (!type) {
+            st.push_back({appType, baseType, {}, {}});
+            for (const CSwdeSPInfo& entry : collection)
+                (entry.kind == kSPAttribute ? st.back().attrs : st.back().rels).push_back(entry.name.std());
+            return;
+        }
+        for (const CSwdeSPInfo& entry : collection) {
+            std::vector<std::string>& names = entry.kind == kSPAttribute ? type->attrs : type->rels;
+            bool listed = false;
+            for (const std::string& name : names)
+                listed = listed || SameNoCase(name, entry.name.std());
+            if (!listed)
+                names.push_back(entry.name.std());
+        }
+    }
+};
+
+// Forty object types (beyond the few the collectors scan), codes that differ in letter case, and
+// collections that repeat and vary, as the records of a county do.
+TEST(FastCollectors, ListsEqualThePlainMergeOverManyTypesAndRepeatedCollections) {
+    std::mt19937 rng(31);
+    ExporterFixture fx;
+    CFileSWDE20& e = *fx.exporter;
+    ScanCollectors scan;
+    const std::vector<std::string> names = {"G5IDD", "g5idd", "G5NOS", "G5PEW", "G5DTW", "G5RKRG", "g5rkrg"};
+    for (int record = 0; record < 6000; ++record) {
+        CSwgCodeConv conv;
+        const int type = static_cast<int>(rng() % 40);
+        SwdeCopyField(conv.appType, (rng() % 3 == 0 ? "t" : "T") + std::to_string(type));
+        conv.baseType = 1 + type % 4;
+        COrvArray<CSwdeSPInfo> collection;
+        std::vector<CSwdeSPInfo> plain;
+        for (int k = static_cast<int>(rng() % 6); k > 0; --k) {
+            CSwdeSPInfo entry;
+            entry.kind = rng() % 3 == 0 ? kSPRelation : kSPAttribute;
+            entry.name = names[rng() % names.size()];
+            entry.type = kAttrZN + static_cast<int>(rng() % 3);
+            collection.Add(entry);
+            plain.push_back(entry);
+        }
+        (void)Fast::StoreSP(e, collection);
+        (void)Fast::StoreST(e, collection, conv);
+        scan.Store(plain, std::string(SwdeField(conv.appType)), conv.baseType);
+    }
+    const auto& sp = Fast::SP(e);
+    ASSERT_EQ(static_cast<size_t>(sp.GetSize()), scan.sp.size());
+    for (size_t i = 0; i < scan.sp.size(); ++i) {
+        EXPECT_EQ(sp[static_cast<int>(i)].kind, scan.sp[i].kind);
+        EXPECT_EQ(sp[static_cast<int>(i)].name, scan.sp[i].name);
+        EXPECT_EQ(sp[static_cast<int>(i)].type, scan.sp[i].type);
+    }
+    const auto& st = Fast::ST(e);
+    ASSERT_EQ(static_cast<size_t>(st.GetSize()), scan.st.size());
+    for (size_t i = 0; i < scan.st.size(); ++i) {
+        const CSwdeSTInfo& type = st[static_cast<int>(i)];
+        EXPECT_EQ(Fast::AppTypes(e)[type.appTypeNum].text.std(), scan.st[i].appType);
+        EXPECT_EQ(type.baseType, scan.st[i].baseType);
+        ASSERT_EQ(static_cast<size_t>(type.attrNames.GetSize()), scan.st[i].attrs.size());
+        for (size_t a = 0; a < scan.st[i].attrs.size(); ++a)
+            EXPECT_EQ(type.attrNames[static_cast<int>(a)].std(), scan.st[i].attrs[a]);
+        ASSERT_EQ(static_cast<size_t>(type.relNames.GetSize()), scan.st[i].rels.size());
+        for (size_t r = 0; r < scan.st[i].rels.size(); ++r)
+            EXPECT_EQ(type.relNames[static_cast<int>(r)].std(), scan.st[i].rels[r]);
+    }
+}
+
+TEST(FastCollectors, ApplicationTypesAreNumberedIgnoringCaseAmongThousands) {
+    ExporterFixture fx;
+    CFileSWDE20& e = *fx.exporter;
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(Fast::AppTypeNum(e, ("Typ" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(Fast::AppTypeNum(e, "TYP2999"), 2999);
+    EXPECT_EQ(Fast::AppTypeNum(e, "typ17"), 17);
+    EXPECT_EQ(Fast::AppTypeNum(e, "\xA3\xD3\xAF"), 3000); // ŁÓŻ
+    EXPECT_EQ(Fast::AppTypeNum(e, "\xB3\xF3\xBF"), 3000); // łóż, the same type
+    EXPECT_EQ(Fast::AppTypes(e).GetSize(), 3001);
+}
+
+// --- Dates ----------------------------------------------------------------------------------------
+
+TEST(FastDates, DateTextsEqualPrintfForEveryKindOfField) {
+    const std::vector<std::vector<int16_t>> cases = {
+        {2014, 5, 12, 10, 20, 30},  {0, 0, 0, 0, 0, 0},
+        {9999, 99, 99, 99, 99, 99}, {10000, 1, 1, 0, 0, 0},
+        {-1, 1, 1, 0, 0, 0},        {2015, -3, 7, 9, 5, 3},
+        {2015, 100, 7, 9, 5, 3},    {32767, -32768, 5, 123, 0, 7},
+        {7, 3, 1, 24, 60, 61}};
+    for (const auto& f : cases) {
+        COrvDateTime d;
+        d.year = f[0], d.month = f[1], d.day = f[2], d.hour = f[3], d.minute = f[4], d.second = f[5];
+        char buf[kSwdeDateBuf];
+        std::string date(buf, SwdeFormatDate(d, false, buf));
+        EXPECT_EQ(date, Printf("%04hi.%02hi.%02hi", d.year, d.month, d.day));
+        std::string both(buf, SwdeFormatDate(d, true, buf));
+        EXPECT_EQ(both, Printf("%04hi.%02hi.%02hi-%02hi:%02hi:%02hi", d.year, d.month, d.day, d.hour,
+                               d.minute, d.second));
+    }
+}
+
+} // namespace
