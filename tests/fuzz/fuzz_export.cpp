@@ -12,9 +12,11 @@
 #include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
+#include "FuzzFiles.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,25 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void RemoveWorkDir();
-
-// One directory per process, removed at exit, so parallel fuzzing jobs and replays never meet.
-const std::string& WorkDir() {
-    // Never destroyed: the exit handler that removes the directory runs after static destructors.
-    static const std::string& dir = *new std::string([] {
-        fs::path path = fs::temp_directory_path() / ("swde20_fuzz_export_" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        std::atexit(RemoveWorkDir);
-        return path.string() + "/";
-    }());
-    return dir;
-}
-
-void RemoveWorkDir() {
-    std::error_code ignored;
-    fs::remove_all(WorkDir(), ignored);
-}
 
 [[noreturn]] void Fail(const std::string& what, const COrvError& err = COrvError()) {
     std::fprintf(stderr, "fuzz_export: %s: %s %s\n", what.c_str(), err.GetMessage().c_str(),
@@ -62,7 +45,7 @@ int exportedCount = 0;
 // The configuration is read once; every input is exported by a fresh copy of this exporter.
 const CFileSWDE20& Prototype() {
     static const CFileSWDE20& prototype = *[] {
-        const std::string& dir = WorkDir();
+        const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_export");
         auto* exporter =
             new CFileSWDE20((dir + "out.swd").c_str(), (dir + "out.swd.log").c_str(), snItems, hostNumber,
                             exportedCount, dir.c_str(), "2000-6", "1412", "Jan Kowalski", "swde20", "0.1");
@@ -149,7 +132,7 @@ void CheckOutput(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CFileSWDE20& prototype = Prototype();
-    const std::string& dir = WorkDir();
+    const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_export");
     std::error_code ignored;
     fs::remove(dir + "out.swd.log", ignored);
     exportedCount = 0;

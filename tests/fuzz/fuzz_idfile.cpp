@@ -3,10 +3,12 @@
 // why; the number it takes is one line of text that the SN section can hold.
 #include "config/CFileSWDE20IniRead.h"
 
+#include "FuzzFiles.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -14,25 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void RemoveWorkDir();
-
-// One directory per process, removed at exit, so parallel fuzzing jobs and replays never meet.
-const std::string& WorkDir() {
-    // Never destroyed: the exit handler that removes the directory runs after static destructors.
-    static const std::string& dir = *new std::string([] {
-        fs::path path = fs::temp_directory_path() / ("swde20_fuzz_idfile_" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        std::atexit(RemoveWorkDir);
-        return path.string() + "/";
-    }());
-    return dir;
-}
-
-void RemoveWorkDir() {
-    std::error_code ignored;
-    fs::remove_all(WorkDir(), ignored);
-}
 
 void Write(const std::string& path, const void* data, size_t size) {
     std::FILE* stream = std::fopen(path.c_str(), "wb");
@@ -54,7 +37,7 @@ void WriteConfigOnce(const std::string& dir) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = WorkDir();
+    const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_idfile");
     WriteConfigOnce(dir);
     Write(dir + "id.ini", data, size);
     CFileSWDE20IniRead cfg;
