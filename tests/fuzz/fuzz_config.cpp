@@ -3,6 +3,7 @@
 // attribute and relation the conversion names (and what its value methods read), is exported under the
 // first coordinate system, and the SWDE file must pass the independent checker. What the configuration
 // cannot describe must end the run or refuse objects with a message, never give an unreadable file.
+#include "FuzzCheck.h"
 #include "FuzzFiles.h"
 #include "SwdeChecker.h"
 #include "common/SwdeText.h"
@@ -112,19 +113,6 @@ CSwdeObject ObjectFor(const CFileSWDE20& exporter, const CSwgCodeConv& conv) {
     return object;
 }
 
-void CheckOutput(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    CSwdeChecker checker(20);
-    if (!in || !SwdeCheckStream(in, checker))
-        Fail("the SWDE file cannot be read");
-    bool checksumRight = checker.HasChecksum() && checker.StatedChecksum() == checker.ComputedChecksum();
-    if (checker.IsValid() && checksumRight && checker.RecordCount() == static_cast<size_t>(exportedCount))
-        return;
-    std::fprintf(stderr, "%s\n%zu records, %d exported\n",
-                 SwdeCheckReport(checker, {"fuzz.swd", false}).c_str(), checker.RecordCount(), exportedCount);
-    Fail("the SWDE file does not pass the checker");
-}
-
 void Export(CFileSWDE20& exporter) {
     for (const CSwgCodeConv& conv : exporter.objects) {
         CSwdeObject object = ObjectFor(exporter, conv);
@@ -178,7 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (err.GetCode() != 0 && !noSystem)
             Fail("FileExpClose", err);
         if (err.GetCode() == 0)
-            CheckOutput(dir + "out.swd");
+            if (std::string problem = fuzzfiles::ExportedFileProblem(dir + "out.swd", exportedCount, false);
+                !problem.empty())
+                Fail(problem.c_str());
         // A failed assembly keeps the temporary file; the next input must find the same name free.
         std::remove(exporter.GetTempPath().c_str());
     }

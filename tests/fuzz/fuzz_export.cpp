@@ -12,6 +12,7 @@
 #include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
+#include "FuzzCheck.h"
 #include "FuzzFiles.h"
 #include <cstdint>
 #include <cstdio>
@@ -109,25 +110,6 @@ void ExportDecoded(CFileSWDE20& exporter, const uint8_t* data, size_t size) {
     }
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void CheckOutput(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    CSwdeChecker checker(20);
-    if (!in || !SwdeCheckStream(in, checker))
-        Fail("the SWDE file cannot be read");
-    bool checksumRight = checker.HasChecksum() && checker.StatedChecksum() == checker.ComputedChecksum();
-    if (checker.IsValid() && checksumRight && checker.RecordCount() == static_cast<size_t>(exportedCount))
-        return;
-    std::fprintf(stderr, "%s\n%zu records, %d exported\n--- file:\n%s\n",
-                 SwdeCheckReport(checker, {"fuzz.swd", false}).c_str(), checker.RecordCount(), exportedCount,
-                 ReadWhole(path).c_str());
-    Fail("the SWDE file does not pass the checker");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -151,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     err = exporter.FileExpClose(true);
     if (err.GetCode() != 0)
         Fail("FileExpClose", err);
-    CheckOutput(dir + "out.swd");
+    if (std::string problem = fuzzfiles::ExportedFileProblem(dir + "out.swd", exportedCount, true);
+        !problem.empty())
+        Fail(problem.c_str());
     (void)exporter.FileRepClose();
     return 0;
 }
