@@ -4,6 +4,7 @@
 
 #include "InputOpen.h"
 #include "ToolText.h"
+#include "common/CSwdeClock.h"
 #include "common/SwdeText.h"
 
 #include <CLI/CLI.hpp>
@@ -122,13 +123,7 @@ bool EpochClock(const char* text, COrvDateTime& when) {
     std::tm parts{};
     if (!gmtime_r(&t, &parts))
         return false;
-    when = COrvDateTime();
-    when.year = static_cast<int16_t>(parts.tm_year + 1900);
-    when.month = static_cast<int16_t>(parts.tm_mon + 1);
-    when.day = static_cast<int16_t>(parts.tm_mday);
-    when.hour = static_cast<int16_t>(parts.tm_hour);
-    when.minute = static_cast<int16_t>(parts.tm_min);
-    when.second = static_cast<int16_t>(parts.tm_sec);
+    when = CSwdeClock::FromTm(parts);
     return true;
 }
 

@@ -14,14 +14,18 @@ COrvDateTime CSwdeClock::Now() const {
 #else
     localtime_r(&t, &parts);
 #endif
-    COrvDateTime now;
-    now.year = static_cast<int16_t>(parts.tm_year + 1900);
-    now.month = static_cast<int16_t>(parts.tm_mon + 1);
-    now.day = static_cast<int16_t>(parts.tm_mday);
-    now.hour = static_cast<int16_t>(parts.tm_hour);
-    now.minute = static_cast<int16_t>(parts.tm_min);
-    now.second = static_cast<int16_t>(parts.tm_sec);
-    return now;
+    return FromTm(parts);
+}
+
+COrvDateTime CSwdeClock::FromTm(const std::tm& parts) {
+    COrvDateTime when;
+    when.year = static_cast<int16_t>(parts.tm_year + 1900);
+    when.month = static_cast<int16_t>(parts.tm_mon + 1);
+    when.day = static_cast<int16_t>(parts.tm_mday);
+    when.hour = static_cast<int16_t>(parts.tm_hour);
+    when.minute = static_cast<int16_t>(parts.tm_min);
+    when.second = static_cast<int16_t>(parts.tm_sec);
+    return when;
 }
 
 COrvString CSwdeClock::DateText(const COrvDateTime& when) {

@@ -6,6 +6,8 @@
 #include "common/COrvTypes.h"
 #include "common/SwdeApi.h"
 
+#include <ctime>
+
 class SWDE20_API CSwdeClock {
 public:
     /// The current date and time: the fixed one when set, else the local clock.
@@ -17,6 +19,8 @@ public:
     void ClearFixed() { isFixed = false; }
     bool IsFixed() const { return isFixed; }
 
+    /// The date and time of a broken-down time (local or UTC, as the caller made it).
+    static COrvDateTime FromTm(const std::tm& parts);
     /// "YYYY-MM-DD" of a reading.
     static COrvString DateText(const COrvDateTime& when);
     /// "HH:MM:SS" of a reading.
