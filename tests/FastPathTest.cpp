@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ template <> struct CFileSWDE20Peer<FastPathTag> {
     static const std::string& Record(CFileSWDE20& e) { return e.record; }
     static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
     static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
+    static COrvError EndRecord(CFileSWDE20& e) { return e.EndRecord(); }
     template <typename... Args> static COrvError Printf(CFileSWDE20& e, const char* pattern, Args... args) {
         return e.OutPrintfCRC(e.outFile, false, pattern, args...);
     }
@@ -171,10 +173,12 @@ TEST_F(FastChannel, PatternsBeyondThePlainOnesGoThroughPrintf) {
     ExpectAsPrintf("%.2s\n", "abcdef");
 }
 
-TEST_F(FastChannel, TextsOfTheConvertedLettersAndPercentSignsAreWrittenConverted) {
-    const size_t before = Fast::Record(E()).size();
+// A record's lines are converted together when the record is complete.
+TEST_F(FastChannel, TextsOfTheConvertedLettersAndPercentSignsAreStoredConverted) {
     ASSERT_EQ(Fast::Printf(E(), "  D, %s, D,%s\n", "G5NAZ", "\x8C\x77i\xEAtokrzyska 5%").GetCode(), 0);
-    EXPECT_EQ(Fast::Record(E()).substr(before), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\n");
+    ASSERT_EQ(Fast::EndRecord(E()).GetCode(), 0);
+    ASSERT_EQ(fx.exporter->FileExpClose(false).GetCode(), 0);
+    EXPECT_EQ(ReadFile(fx.exporter->GetTempPath().c_str()), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\r\n");
 }
 
 TEST_F(FastChannel, LinesAroundTheBufferSizeAreWrittenWhole) {
@@ -194,6 +198,8 @@ struct CopyCase {
     const char* name;
     SwdeEol whileExporting;
     SwdeEol atClose;
+    bool kernelCopy = true;
+    bool copyWritesToo = false; // a copy of the exporter stores the second half of the records
 };
 
 class FastCopy : public ::testing::TestWithParam<CopyCase> {};
@@ -204,14 +210,18 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     ExporterFixture fx;
     CFileSWDE20& e = *fx.exporter;
     e.SetEol(c.whileExporting);
+    e.FileIO().kernelCopy = c.kernelCopy;
     ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
+    std::unique_ptr<CFileSWDE20> copy;
     std::string records;
     std::mt19937 rng(17);
     while (records.size() < 700000) {
         std::string line = "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
         SwdeToIso88592(line.data(), line.size());
         records += line;
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(e, line.c_str(), false).GetCode(), 0);
+        if (c.copyWritesToo && !copy && records.size() > 350000)
+            copy = std::make_unique<CFileSWDE20>(e);
+        ASSERT_EQ(CFileSWDE20TestAccess::Out(copy ? *copy : e, line.c_str(), false).GetCode(), 0);
     }
     e.SetEol(c.atClose);
     ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
@@ -248,14 +258,15 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     EXPECT_EQ(std::stoul(file.substr(mark + 7)), static_cast<unsigned long>(~crc.reg));
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
-                         ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
-                                           CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
-                                           CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
-                                           CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf}),
-                         [](const ::testing::TestParamInfo<CopyCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, FastCopy,
+    ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
+                      CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
+                      CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
+                      CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
+                      CopyCase{"ByBlocks", SwdeEol::CrLf, SwdeEol::CrLf, false},
+                      CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true}),
+    [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
 
 // --- The error register ----------------------------------------------------------------------------
 

@@ -56,3 +56,39 @@ void CCRC32::Update(const void* data, size_t length) {
         r = kTables[0][(r ^ *p) & 0xFFu] ^ (r >> 8);
     reg = r;
 }
+
+namespace {
+
+// Polynomials over GF(2) modulo the CRC polynomial, in the register's reflected order: bit 31 is the
+// coefficient of x^0. The product of a and b modulo the polynomial.
+uint32_t MultiplyModPoly(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1u) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) modulo the polynomial for k = 0 .. 66: a length of 64 bits counts bytes, x^(8n) needs three more.
+std::array<uint32_t, 67> MakePowerTable() {
+    std::array<uint32_t, 67> t{};
+    t[0] = 1u << 30; // x^1
+    for (size_t k = 1; k < t.size(); ++k)
+        t[k] = MultiplyModPoly(t[k - 1], t[k - 1]);
+    return t;
+}
+
+} // namespace
+
+uint32_t CCRC32::Combine(uint32_t first, uint32_t secondFromZero, uint64_t length) {
+    static const std::array<uint32_t, 67> powers = MakePowerTable();
+    // Feeding n zero bytes multiplies the register by x^(8n); 8n is taken bit by bit from x^8 upwards.
+    uint32_t shift = 1u << 31; // x^0
+    for (size_t k = 3; length != 0 && k < powers.size(); ++k, length >>= 1) {
+        if (length & 1u)
+            shift = MultiplyModPoly(powers[k], shift);
+    }
+    return MultiplyModPoly(shift, first) ^ secondFromZero;
+}

@@ -29,6 +29,12 @@ public:
     /// sixteen bytes per step.
     void Update(const void* data, size_t length);
 
+    /// The register after `first` (the register that preceded it fed with those bytes) followed by
+    /// `length` bytes whose register, started from zero, is `secondFromZero`. The register is linear in
+    /// its start, so the bytes need not be seen again: this is how records checksummed as they were
+    /// made join the sections written before them.
+    static uint32_t Combine(uint32_t first, uint32_t secondFromZero, uint64_t length);
+
     uint32_t reg = 0;
 
 private:

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     ++opens;
@@ -78,6 +81,40 @@ bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
         p = lf + 1;
     }
     return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
+}
+
+CSwdeFileIO::CopyResult CSwdeFileIO::CopyAll(FILE* out, FILE* in) {
+#if defined(__linux__)
+    if (!kernelCopy)
+        return CopyResult::Unsupported;
+    ++writes;
+    if ((faults.writeAt != 0 && writes == faults.writeAt) || std::fflush(out) != 0 || std::ferror(out))
+        return CopyResult::Failed;
+    const int from = fileno(in);
+    const int to = fileno(out);
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+        if (n > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // File systems and kernels that cannot copy between these files say so before copying anything.
+        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                 errno == EINVAL || errno == EBADF || errno == EPERM;
+        return !copiedAny && unsupported ? CopyResult::Unsupported : CopyResult::Failed;
+    }
+    // The stream's idea of its position is behind the descriptor's; what it writes next follows the copy.
+    return fseeko(out, 0, SEEK_END) == 0 ? CopyResult::Copied : CopyResult::Failed;
+#else
+    (void)out;
+    (void)in;
+    return CopyResult::Unsupported;
+#endif
 }
 
 bool CSwdeFileIO::Flush(FILE* stream) {

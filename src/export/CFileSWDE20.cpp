@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -108,6 +109,21 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
     }
 }
 
+// The checksum of a text bound for the temporary object file, as ChecksumText feeds it, counting the bytes
+// fed in `kept`. Returns the number of LFs in the text.
+size_t TempChecksum(CCRC32& crc, const char* text, size_t length, uint64_t& kept) {
+    size_t lineFeeds = 0;
+    const char* const end = text + length;
+    for (const char* run = text; run < end;) {
+        const char* lineEnd = swde_bytes::FindLineEnd(run, end);
+        crc.Update(run, static_cast<size_t>(lineEnd - run));
+        kept += static_cast<uint64_t>(lineEnd - run);
+        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run)
+            lineFeeds += *run == '\n';
+    }
+    return lineFeeds;
+}
+
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
 const char* WidenBareLf(const char* text, size_t length, char before, std::vector<char>& widened) {
     widened.clear();
@@ -139,7 +155,9 @@ CFileSWDE20::CFileSWDE20(const CFileSWDE20& other)
       snZR(other.snZR), crc(other.crc), spInfo(other.spInfo), stInfo(other.stInfo), appTypes(other.appTypes),
       codeNames(other.codeNames), utilDict1(other.utilDict1), utilDict2(other.utilDict2),
       utilDict3(other.utilDict3), isUtilReady(other.isUtilReady), errReg(other.errReg), fileIO(other.fileIO),
-      clock(other.clock), record(other.record), recording(other.recording) {
+      clock(other.clock), record(other.record), recording(other.recording), outIsTemp(other.outIsTemp),
+      tempCrc(other.tempCrc), tempKept(other.tempKept), tempBytes(other.tempBytes),
+      tempBareLf(other.tempBareLf) {
     std::memcpy(lineBuf, other.lineBuf, sizeof lineBuf);
 }
 
@@ -184,6 +202,10 @@ COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, bool withCrc, const char* patt
 }
 
 COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc) {
+    if (recording && stream && stream == outFile && !withCrc) {
+        record.append(text ? text : "");
+        return COrvError();
+    }
     size_t length = std::strlen(text ? text : "");
     if (length < sizeof lineBuf) {
         std::memcpy(lineBuf, text ? text : "", length + 1);
@@ -193,16 +215,51 @@ COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc
     return WriteLine(stream, big.data(), length, withCrc);
 }
 
-// The line is converted in place, then written byte for byte: nothing in it is taken as a format.
+// The line is converted in place, then written byte for byte: nothing in it is taken as a format. A line
+// of a record is converted with the whole record when it is complete.
 COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool withCrc) {
-    SwdeToIso88592(line, length);
-    if (recording && stream == outFile && stream) {
+    const bool toRecord = recording && stream && stream == outFile;
+    if (toRecord && !withCrc) {
         record.append(line, length);
+        return COrvError();
+    }
+    SwdeToIso88592(line, length);
+    if (toRecord) {
+        record.append(line, length);
+    } else if (stream && stream == outFile && outIsTemp) {
+        COrvError err = WriteTemp(line, length);
+        if (err.GetCode() != 0)
+            return ORV_ERR(err);
     } else if (!stream || !fileIO.Write(stream, line, length)) {
         return ORV_ERR(ErrorFileWrite());
     }
     if (withCrc)
         (void)ChecksumText(crc, line, length, '\n');
+    return COrvError();
+}
+
+COrvError CFileSWDE20::WriteRecordLine(std::initializer_list<std::string_view> parts) {
+    if (recording && outFile) {
+        for (std::string_view part : parts)
+            record.append(part.data(), part.size());
+        return COrvError();
+    }
+    std::string line;
+    for (std::string_view part : parts)
+        line.append(part.data(), part.size());
+    return ORV_ERR(OutPrintfCRC(outFile, line.c_str(), false));
+}
+
+COrvError CFileSWDE20::WriteTemp(const char* data, size_t length) {
+    CCRC32 updated = tempCrc;
+    uint64_t kept = tempKept;
+    const size_t lineFeeds = TempChecksum(updated, data, length, kept);
+    if (!outFile || !fileIO.Write(outFile, data, length))
+        return ORV_ERR(ErrorFileWrite());
+    tempCrc = updated;
+    tempKept = kept;
+    tempBytes += fileIO.eol == SwdeEol::CrLf ? length + lineFeeds : length;
+    tempBareLf = tempBareLf || (fileIO.eol == SwdeEol::Lf && lineFeeds > 0);
     return COrvError();
 }
 
@@ -218,8 +275,14 @@ void CFileSWDE20::DiscardRecord() {
 
 COrvError CFileSWDE20::EndRecord() {
     recording = false;
-    if (!outFile || !fileIO.Write(outFile, record.data(), record.size()))
+    SwdeToIso88592(record.data(), record.size());
+    if (outIsTemp) {
+        COrvError err = WriteTemp(record.data(), record.size());
+        if (err.GetCode() != 0)
+            return ORV_ERR(err);
+    } else if (!outFile || !fileIO.Write(outFile, record.data(), record.size())) {
         return ORV_ERR(ErrorFileWrite());
+    }
     record.clear();
     return COrvError();
 }
@@ -235,6 +298,10 @@ COrvError CFileSWDE20::FileExpOpen() {
         FILE* opened = fileIO.Open(tempPath, "wxt");
         if (opened) {
             outFile = opened;
+            outIsTemp = true;
+            tempCrc.reg = 0;
+            tempKept = tempBytes = 0;
+            tempBareLf = false;
             return COrvError();
         }
         if (errno != EEXIST)
@@ -244,6 +311,7 @@ COrvError CFileSWDE20::FileExpOpen() {
 }
 
 COrvError CFileSWDE20::FileExpClose(bool write) {
+    outIsTemp = false;
     COrvError closed = FileClose(outFile, tempPath);
     if (closed.GetCode() != 0)
         return ORV_ERR(closed);
@@ -300,34 +368,27 @@ COrvError CFileSWDE20::AssembleFile() {
     return kept;
 }
 
-// Copies the records of the temporary file into the SWDE file through the channel with checksum, in
-// blocks as they are stored. Reading them back in text mode and writing them again would give the same
-// bytes but for one case: an LF without its CR (stored while the line ends were set to LF) is written as
-// CR LF, so only such an LF gets its CR here. The records were converted when they were written;
-// converting again changes nothing. A failed close of the temporary file is kept in `kept` and returned
-// at the end of the assembly.
+// Copies the records of the temporary file into the SWDE file. When the file holds exactly what this
+// exporter stored, its checksum is known already and it is copied as it is, inside the kernel where the
+// system can. Otherwise it is read in blocks through the channel with checksum; reading the records back
+// in text mode and writing them again would give the same bytes but for one case: an LF without its CR
+// (stored while the line ends were set to LF) is written as CR LF, so only such an LF gets its CR here.
+// A failed close of the temporary file is kept in `kept` and returned at the end of the assembly.
 COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
     FILE* temp = fileIO.Open(tempPath, "rt");
     if (!temp)
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgTempOpen, {tempPath}), nullptr, kErrGeneral, false));
-    std::vector<char> block(kCopyBlock);
-    std::vector<char> widened;
-    char before = '\n'; // the byte before the block
     COrvError err;
-    for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), temp);
-        if (n == 0)
-            break;
-        SwdeToIso88592(block.data(), n);
-        const bool bareLf = ChecksumText(crc, block.data(), n, before);
-        const char* data = block.data();
-        if (bareLf && fileIO.eol == SwdeEol::CrLf)
-            data = WidenBareLf(block.data(), n, before, widened);
-        before = block[n - 1];
-        if (!outFile || !fileIO.WriteRaw(outFile, data, data == block.data() ? n : widened.size())) {
+    if (TempChecksumKnown(temp)) {
+        crc.reg = CCRC32::Combine(crc.reg, tempCrc.reg, tempKept);
+        const CSwdeFileIO::CopyResult copied =
+            outFile ? fileIO.CopyAll(outFile, temp) : CSwdeFileIO::CopyResult::Failed;
+        if (copied == CSwdeFileIO::CopyResult::Failed)
             err = ORV_ERR(ErrorFileWrite());
-            break;
-        }
+        else if (copied == CSwdeFileIO::CopyResult::Unsupported)
+            err = CopyTempBlocks(temp, false);
+    } else {
+        err = CopyTempBlocks(temp, true);
     }
     bool readFailed = std::ferror(temp) != 0;
     bool tempClosed = fileIO.Close(temp);
@@ -336,6 +397,40 @@ COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
     if (!tempClosed)
         kept = ORV_ERR(FileError(kMsgFileClose, tempPath));
     return err;
+}
+
+// True when the temporary file is as this exporter stored it (a copy of the exporter may have added to
+// it, or someone else changed it) and its bytes go to the SWDE file unchanged.
+bool CFileSWDE20::TempChecksumKnown(FILE* temp) const {
+    if (tempBareLf && fileIO.eol == SwdeEol::CrLf)
+        return false;
+    struct stat status {};
+    return fstat(fileno(temp), &status) == 0 && static_cast<uint64_t>(status.st_size) == tempBytes;
+}
+
+// The copy by blocks, converting and checksumming each block when `checksum` is set (the records were
+// converted when they were stored; converting again changes nothing).
+COrvError CFileSWDE20::CopyTempBlocks(FILE* temp, bool checksum) {
+    std::vector<char> block(kCopyBlock);
+    std::vector<char> widened;
+    char before = '\n'; // the byte before the block
+    for (;;) {
+        size_t n = std::fread(block.data(), 1, block.size(), temp);
+        if (n == 0)
+            return COrvError();
+        const char* data = block.data();
+        size_t size = n;
+        if (checksum) {
+            SwdeToIso88592(block.data(), n);
+            if (ChecksumText(crc, block.data(), n, before) && fileIO.eol == SwdeEol::CrLf) {
+                data = WidenBareLf(block.data(), n, before, widened);
+                size = widened.size();
+            }
+        }
+        before = block[n - 1];
+        if (!outFile || !fileIO.WriteRaw(outFile, data, size))
+            return ORV_ERR(ErrorFileWrite());
+    }
 }
 
 // The checksum itself is written neither converted nor checksummed. Its write, and everything buffered

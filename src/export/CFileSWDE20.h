@@ -21,8 +21,11 @@
 #include "sections/CSwdeSectionIndex.h"
 #include "values/CSwdeCodeName.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 /// Size of the output channel's line buffer; longer lines are written whole all the same.
 constexpr size_t kSwdeLineBufSize = 8192;
@@ -106,6 +109,12 @@ private:
     COrvError AssembleFile();
     COrvError WriteHeaderSections(const CCoorSyst& system);
     COrvError CopyTempRecords(COrvError& kept);
+    bool TempChecksumKnown(FILE* temp) const;
+    COrvError CopyTempBlocks(FILE* temp, bool checksum);
+    /// Stores converted bytes in the temporary object file and keeps the checksum of what it holds.
+    COrvError WriteTemp(const char* data, size_t length);
+    /// Appends a record line made of `parts` (each up to its first zero byte, as "%s" prints it).
+    COrvError WriteRecordLine(std::initializer_list<std::string_view> parts);
     COrvError WriteChecksumLine();
     /// Lines for outFile go to memory until EndRecord writes the complete record (or DiscardRecord drops it).
     void BeginRecord();
@@ -193,6 +202,14 @@ private:
     CSwdeClock clock;
     std::string record;     // the record being built by Export; written to outFile only when complete
     bool recording = false; // lines for outFile go to `record`
+    // The temporary object file as this exporter stored it, so the close can join its checksum to the
+    // sections before it instead of reading every byte again: the register, started from zero, of its bytes
+    // but CR and LF, their count, the bytes stored, and whether an LF was stored without its CR.
+    bool outIsTemp = false;
+    CCRC32 tempCrc;
+    uint64_t tempKept = 0;
+    uint64_t tempBytes = 0;
+    bool tempBareLf = false;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
     // The error register's lookup beside errReg; a copy catches up from the register.
