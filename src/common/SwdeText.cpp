@@ -2,6 +2,8 @@
 // UTF-8 conversions of the tools, case folding and collation.
 #include "common/SwdeText.h"
 
+#include "common/SwdeBytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -231,10 +233,29 @@ int SwdeCollate(const char* a, const char* b, size_t maxChars) {
     return std::strcoll(sa.c_str(), sb.c_str());
 }
 
+namespace {
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
+} // namespace
+
+// Values are scanned eight bytes at a time: a word without a byte below 0x20 and without DEL holds no
+// control character. A word that may hold one is looked at byte by byte.
 size_t SwdeFindControlChar(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7F)
+    const char* const data = text.data();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const uint64_t w = swde_bytes::LoadWord(data + i);
+        const uint64_t below = (w - swde_bytes::kOnes * 0x20) & ~w & swde_bytes::kHighs;
+        if ((below | swde_bytes::MatchMask(w, 0x7F)) == 0)
+            continue;
+        for (size_t k = i; k < i + 8; ++k) {
+            if (IsControl(static_cast<unsigned char>(data[k])))
+                return k;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (IsControl(static_cast<unsigned char>(data[i])))
             return i;
     }
     return std::string_view::npos;
@@ -248,8 +269,22 @@ bool SwdeIsoKeeps(char ch) {
     return written != 0 && kIso88592High[kIsoTable[c] - 0x80] == written;
 }
 
+// Codes are checked for every record: a table of the bytes a code may hold spares the scans.
 bool SwdeIsWritableCode(std::string_view code) {
-    return !code.empty() && code.find_first_of(" \t,;") == std::string_view::npos &&
-           SwdeFindControlChar(code) == std::string_view::npos &&
-           std::all_of(code.begin(), code.end(), SwdeIsoKeeps);
+    static const std::array<bool, 256> allowed = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            table[static_cast<size_t>(c)] = std::strchr(" \t,;", ch) == nullptr &&
+                                            !IsControl(static_cast<unsigned char>(c)) && SwdeIsoKeeps(ch);
+        }
+        return table;
+    }();
+    if (code.empty())
+        return false;
+    for (char ch : code) {
+        if (!allowed[static_cast<unsigned char>(ch)])
+            return false;
+    }
+    return true;
 }

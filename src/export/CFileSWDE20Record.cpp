@@ -109,6 +109,11 @@ private:
     char text[N + 1];
 };
 
+// A text as "%s" prints it: up to its first zero byte.
+std::string_view Text(const CString& text) {
+    return std::string_view(text.c_str());
+}
+
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
@@ -210,7 +215,7 @@ COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& code
         if (relConv.type == kRelE)
             Collect(collection, kSPRelation, relConv.name, 0);
     }
-    return ORV_ERR(OutPrintfCRC(outFile, false, "X;\n"));
+    return ORV_ERR(WriteRecordLine({"X;\n"}));
 }
 
 COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
@@ -218,11 +223,9 @@ COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCo
     COrvError err = GetBaseType(codeConv, baseText);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    FieldText appType(codeConv.appType);
-    FieldText ident(object.ident);
-    FieldText ident2(object.ident2);
-    return ORV_ERR(OutPrintfCRC(outFile, false, "%s,,%s,%s,%s,%d;\n", baseText.c_str(), appType.c_str(),
-                                ident.c_str(), ident2.c_str(), object.headerFlag ? 11 : 12));
+    return ORV_ERR(
+        WriteRecordLine({Text(baseText), ",,", SwdeField(codeConv.appType), ",", SwdeField(object.ident), ",",
+                         SwdeField(object.ident2), object.headerFlag ? ",11;\n" : ",12;\n"}));
 }
 
 COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv) {
@@ -233,8 +236,8 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
         // A point record is given by its first vertex; any further vertices are not part of it.
         if (!object.vertices.IsEmpty()) {
             const COrvPoint3& pos = object.vertices[0].pos;
-            err = OutPrintfCRC(outFile, false, "  P, G, %s,%s,%s;\n", CoordText(pos.x).c_str(),
-                               CoordText(pos.y).c_str(), CoordText(pos.z).c_str());
+            err = WriteRecordLine(
+                {"  P, G, ", CoordText(pos.x), ",", CoordText(pos.y), ",", CoordText(pos.z), ";\n"});
         }
         break;
     case kBaseRL:
@@ -278,7 +281,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
                             kErrGeneral, false);
         }
         if (err.GetCode() == 0)
-            err = OutPrintfCRC(outFile, false, "  D, %s, D,%s\n", attrConv.name.c_str(), value.c_str());
+            err = WriteRecordLine({"  D, ", Text(attrConv.name), ", D,", Text(value), "\n"});
         if (err.GetCode() != 0)
             return ORV_ERR(err);
         Collect(collection, kSPAttribute, attrConv.name, attrConv.type);
@@ -334,15 +337,13 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         }
         if (!IsWrittenRelation(relConv->type))
             continue;
-        FieldText localId(rel.localId);
+        const std::string_view localId = SwdeField(rel.localId);
         COrvError err;
-        if (localId.c_str()[0] != '\0') {
-            err = OutPrintfCRC(outFile, false, "  WL, %s, %s;\n", relConv->name.c_str(), localId.c_str());
+        if (!localId.empty()) {
+            err = WriteRecordLine({"  WL, ", Text(relConv->name), ", ", localId, ";\n"});
         } else {
-            FieldText globalId1(rel.globalId1);
-            FieldText globalId2(rel.globalId2);
-            err = OutPrintfCRC(outFile, false, "  WG, %s, %s, %s;\n", relConv->name.c_str(),
-                               globalId1.c_str(), globalId2.c_str());
+            err = WriteRecordLine({"  WG, ", Text(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
+                                   SwdeField(rel.globalId2), ";\n"});
         }
         if (err.GetCode() != 0)
             return ORV_ERR(err);

@@ -15,9 +15,8 @@ COrvError CFileSWDE20::PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices,
 
 COrvError CFileSWDE20::WritePntRef(const CSwdeOutVertex& vertex) {
     char line[kSwdeGeomLineBuf];
-    SwdeFormatPointLine(vertex, line);
-    COrvError err = OutPrintfCRC(outFile, line, false);
-    return ORV_ERR(err);
+    const size_t length = SwdeFormatPointLine(vertex, line);
+    return ORV_ERR(WriteRecordLine({std::string_view(line, length)}));
 }
 
 COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
