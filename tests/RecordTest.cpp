@@ -276,6 +276,42 @@ TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
 }
 
 // A realistic run of several object types; the golden file is the whole SWDE file, byte for byte.
+// Records that use what an earlier record of their conversion used are not merged again; a use that
+// differs in any name is, even when the conversion was changed in place, and so is any use after the
+// lists were changed by other means.
+TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
+    Conv("G5BUD", kBaseRP, {AttrConv("G5IDB", kAttrZN), AttrConv("G5FUZ", kAttrZN)},
+         {RelConv("G5RDZE", kRelR)});
+    auto object = [](std::vector<const char*> attrs, bool rel) {
+        CSwdeObject o = Object("G5BUD", "B1");
+        o.vertices.Add(Vertex(1, 2));
+        for (const char* name : attrs)
+            o.attrs.Add(TextAttr(name, "v"));
+        if (rel)
+            o.rels.Add(Rel("G5RDZE", "D1"));
+        return o;
+    };
+    auto spNames = [this] {
+        std::string names;
+        for (const CSwdeSPInfo& entry : Peer::SpInfo(exporter()))
+            names += entry.name.std() + " ";
+        return names;
+    };
+    ExportOk(object({"G5IDB"}, false));
+    ExportOk(object({"G5IDB"}, false));
+    EXPECT_EQ(spNames(), "G5IDB ");
+    ExportOk(object({"G5IDB", "G5FUZ"}, true));
+    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE ");
+    exporter().objects[0].attrs[0].name = "G5NRB";
+    ExportOk(object({"G5NRB"}, false));
+    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE G5NRB ");
+    ASSERT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
+    EXPECT_EQ(Peer::StInfo(exporter())[0].attrNames.GetSize(), 3);
+    Peer::SpInfo(exporter()).RemoveAll();
+    ExportOk(object({"G5NRB"}, false));
+    EXPECT_EQ(spNames(), "G5NRB ");
+}
+
 TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenFile) {
     Dict(1, {{Cp1250("grunty orne").c_str(), "R"}, {Cp1250("łąki").c_str(), Cp1250("Ł").c_str()}});
     Dict(2, {{"1", "1"}, {"2", "2"}});

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Size of the output channel's line buffer; longer lines are written whole all the same.
 constexpr size_t kSwdeLineBufSize = 8192;
@@ -129,16 +130,15 @@ private:
     void WriteReport(const std::string& text);
 
     // Record writer.
-    COrvError WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv,
-                          COrvArray<CSwdeSPInfo>& collection);
+    COrvError WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
-    COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
-                             COrvArray<CSwdeSPInfo>& collection);
+    COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                              CString& value);
-    COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
-                            COrvArray<CSwdeSPInfo>& collection);
+    COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
+    void StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv);
+    void MergeRecordUse(const CSwgCodeConv& codeConv);
 
     // Code lookup.
     COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
@@ -210,6 +210,17 @@ private:
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
     bool tempBareLf = false;
+    // The attributes and relations the record being made writes (positions in its conversion), and the
+    // uses merged into the SP and ST lists so far, by conversion (see StoreRecordUse).
+    static constexpr size_t kRememberedUses = 64;
+    struct RecordUse {
+        std::vector<int> attrs;
+        std::vector<int> rels;
+        std::string key;
+        std::vector<std::vector<std::string>> seen;
+        int spSize = -1;
+        int stSize = -1;
+    } recordUse;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
     // The error register's lookup beside errReg; a copy catches up from the register.

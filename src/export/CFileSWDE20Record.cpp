@@ -8,6 +8,7 @@
 #include "config/SwdeKeywords.h"
 #include "report/SwdeMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -182,10 +183,10 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
                                  nullptr, kErrGeneral, false));
     }
-    COrvArray<CSwdeSPInfo> collection;
-    collection.Reserve(codeConv.attrs.GetSize() + codeConv.rels.GetSize() + object.rels.GetSize());
+    recordUse.attrs.clear();
+    recordUse.rels.clear();
     BeginRecord();
-    err = WriteRecord(object, codeConv, collection);
+    err = WriteRecord(object, codeConv);
     if (err.GetCode() != 0) {
         DiscardRecord();
         return ORV_ERR(err);
@@ -193,28 +194,21 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     err = EndRecord();
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    (void)StoreSPInfo(collection);
-    (void)StoreSTInfo(collection, codeConv);
+    StoreRecordUse(convIndex, codeConv);
     ++exportedCount;
     return ORV_ERR(COrvError());
 }
 
-COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv,
-                                   COrvArray<CSwdeSPInfo>& collection) {
+COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv) {
     COrvError err = WriteRecordHeader(object, codeConv);
     if (err.GetCode() == 0)
         err = WriteRecordGeometry(object, codeConv);
     if (err.GetCode() == 0)
-        err = WriteAttrLines(object, codeConv, collection);
+        err = WriteAttrLines(object, codeConv);
     if (err.GetCode() == 0)
-        err = WriteRelLines(object, codeConv, collection);
+        err = WriteRelLines(object, codeConv);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    // Relations of type "E" are never written in a record, yet every record of the type declares them.
-    for (const CSwgRelConv& relConv : codeConv.rels) {
-        if (relConv.type == kRelE)
-            Collect(collection, kSPRelation, relConv.name, 0);
-    }
     return ORV_ERR(WriteRecordLine({"X;\n"}));
 }
 
@@ -258,11 +252,11 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
     return ORV_ERR(err);
 }
 
-COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
-                                      COrvArray<CSwdeSPInfo>& collection) {
+COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
     CString appType(SwdeField(codeConv.appType));
     CString value; // one text for all lines, so its room is kept from one attribute to the next
-    for (const CSwgAttrConv& attrConv : codeConv.attrs) {
+    for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
+        const CSwgAttrConv& attrConv = codeConv.attrs[index];
         const CSwdeAttr* attr = FindAttr(object, attrConv.name);
         if (!attr) {
             if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
@@ -284,7 +278,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             err = WriteRecordLine({"  D, ", Text(attrConv.name), ", D,", Text(value), "\n"});
         if (err.GetCode() != 0)
             return ORV_ERR(err);
-        Collect(collection, kSPAttribute, attrConv.name, attrConv.type);
+        recordUse.attrs.push_back(index);
     }
     return ORV_ERR(COrvError());
 }
@@ -322,8 +316,7 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
     return ORV_ERR(COrvError());
 }
 
-COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv,
-                                     COrvArray<CSwdeSPInfo>& collection) {
+COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
     for (const CSwdeRel& rel : object.rels) {
         FieldText name(rel.name);
         const CSwgRelConv* relConv = FindRelConv(codeConv, name.c_str());
@@ -347,7 +340,54 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         }
         if (err.GetCode() != 0)
             return ORV_ERR(err);
-        Collect(collection, kSPRelation, relConv->name, 0);
+        recordUse.rels.push_back(static_cast<int>(relConv - codeConv.rels.GetData()));
     }
     return ORV_ERR(COrvError());
+}
+
+// What a record used goes to the SP and ST lists. Records of one conversion mostly use the same
+// attributes and relations, and merging a use again changes nothing (the lists only grow), so each use is
+// remembered, by its object type and names in order, and merged only the first time it is seen.
+void CFileSWDE20::StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv) {
+    std::string& key = recordUse.key;
+    key.assign(SwdeField(codeConv.appType));
+    auto addName = [&key](char kind, const CString& name) {
+        key += '\0';
+        key += kind;
+        key += Text(name);
+    };
+    for (int index : recordUse.attrs)
+        addName('A', codeConv.attrs[index].name);
+    for (int index : recordUse.rels)
+        addName('R', codeConv.rels[index].name);
+    // Lists that changed by other means than this merge make every remembered use doubtful.
+    if (spInfo.GetSize() != recordUse.spSize || stInfo.GetSize() != recordUse.stSize)
+        recordUse.seen.clear();
+    if (recordUse.seen.size() <= static_cast<size_t>(convIndex))
+        recordUse.seen.resize(static_cast<size_t>(convIndex) + 1);
+    std::vector<std::string>& seen = recordUse.seen[static_cast<size_t>(convIndex)];
+    if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        MergeRecordUse(codeConv);
+        if (seen.size() < kRememberedUses)
+            seen.push_back(key);
+    }
+    recordUse.spSize = spInfo.GetSize();
+    recordUse.stSize = stInfo.GetSize();
+}
+
+void CFileSWDE20::MergeRecordUse(const CSwgCodeConv& codeConv) {
+    COrvArray<CSwdeSPInfo> collection;
+    collection.Reserve(static_cast<int>(recordUse.attrs.size() + recordUse.rels.size()) +
+                       codeConv.rels.GetSize());
+    for (int index : recordUse.attrs)
+        Collect(collection, kSPAttribute, codeConv.attrs[index].name, codeConv.attrs[index].type);
+    for (int index : recordUse.rels)
+        Collect(collection, kSPRelation, codeConv.rels[index].name, 0);
+    // Relations of type "E" are never written in a record, yet every record of the type declares them.
+    for (const CSwgRelConv& relConv : codeConv.rels) {
+        if (relConv.type == kRelE)
+            Collect(collection, kSPRelation, relConv.name, 0);
+    }
+    (void)StoreSPInfo(collection);
+    (void)StoreSTInfo(collection, codeConv);
 }
