@@ -310,6 +310,12 @@ TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
     Peer::SpInfo(exporter()).RemoveAll();
     ExportOk(object({"G5NRB"}, false));
     EXPECT_EQ(spNames(), "G5NRB ");
+    // A type whose records use no names still gets its ST record.
+    Conv("G5PZG", kBaseRP);
+    CSwdeObject point = Object("G5PZG", "P1");
+    point.vertices.Add(Vertex(3, 4));
+    ExportOk(point);
+    EXPECT_EQ(Peer::StInfo(exporter()).GetSize(), 2);
 }
 
 TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenFile) {

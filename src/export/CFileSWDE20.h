@@ -210,17 +210,22 @@ private:
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
     bool tempBareLf = false;
-    // The attributes and relations the record being made writes (positions in its conversion), and the
-    // uses merged into the SP and ST lists so far, by conversion (see StoreRecordUse).
-    static constexpr size_t kRememberedUses = 64;
+    // The attributes and relations the record being made writes (positions in its conversion), and, by
+    // conversion, the names merged into the SP and ST lists so far (see StoreRecordUse).
     struct RecordUse {
         std::vector<int> attrs;
         std::vector<int> rels;
-        std::string key;
-        std::vector<std::vector<std::string>> seen;
+        struct Merged {
+            std::string appType;
+            bool typeMerged = false; // the type has its ST record, whatever names it lists
+            std::vector<std::string> attrs; // by position in the conversion; empty: not merged
+            std::vector<std::string> rels;
+        };
+        std::vector<Merged> merged;
         int spSize = -1;
         int stSize = -1;
     } recordUse;
+    bool UsesNewName(const RecordUse::Merged& merged, const CSwgCodeConv& codeConv) const;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
     // The error register's lookup beside errReg; a copy catches up from the register.

@@ -345,34 +345,61 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
     return ORV_ERR(COrvError());
 }
 
-// What a record used goes to the SP and ST lists. Records of one conversion mostly use the same
-// attributes and relations, and merging a use again changes nothing (the lists only grow), so each use is
-// remembered, by its object type and names in order, and merged only the first time it is seen.
+// What a record used goes to the SP and ST lists. Merging a name that was merged before changes nothing
+// (the lists only grow), and the names of a conversion are few, so each conversion remembers which of its
+// names it merged, as they were then (the conversions may be changed in place), and a record is merged
+// only when it uses a name for the first time.
 void CFileSWDE20::StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv) {
-    std::string& key = recordUse.key;
-    key.assign(SwdeField(codeConv.appType));
-    auto addName = [&key](char kind, const CString& name) {
-        key += '\0';
-        key += kind;
-        key += Text(name);
-    };
-    for (int index : recordUse.attrs)
-        addName('A', codeConv.attrs[index].name);
-    for (int index : recordUse.rels)
-        addName('R', codeConv.rels[index].name);
-    // Lists that changed by other means than this merge make every remembered use doubtful.
+    // Lists that changed by other means than these merges make everything remembered doubtful.
     if (spInfo.GetSize() != recordUse.spSize || stInfo.GetSize() != recordUse.stSize)
-        recordUse.seen.clear();
-    if (recordUse.seen.size() <= static_cast<size_t>(convIndex))
-        recordUse.seen.resize(static_cast<size_t>(convIndex) + 1);
-    std::vector<std::string>& seen = recordUse.seen[static_cast<size_t>(convIndex)];
-    if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        recordUse.merged.clear();
+    if (recordUse.merged.size() <= static_cast<size_t>(convIndex))
+        recordUse.merged.resize(static_cast<size_t>(convIndex) + 1);
+    RecordUse::Merged& merged = recordUse.merged[static_cast<size_t>(convIndex)];
+    const std::string_view appType = SwdeField(codeConv.appType);
+    if (merged.appType != appType || merged.attrs.size() != static_cast<size_t>(codeConv.attrs.GetSize()) ||
+        merged.rels.size() != static_cast<size_t>(codeConv.rels.GetSize())) {
+        merged.appType.assign(appType);
+        merged.typeMerged = false;
+        merged.attrs.assign(static_cast<size_t>(codeConv.attrs.GetSize()), std::string());
+        merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
+    }
+    if (UsesNewName(merged, codeConv)) {
         MergeRecordUse(codeConv);
-        if (seen.size() < kRememberedUses)
-            seen.push_back(key);
+        merged.typeMerged = true;
+        for (int index : recordUse.attrs)
+            merged.attrs[static_cast<size_t>(index)].assign(Text(codeConv.attrs[index].name));
+        for (int index : recordUse.rels)
+            merged.rels[static_cast<size_t>(index)].assign(Text(codeConv.rels[index].name));
+        for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
+            if (codeConv.rels[index].type == kRelE)
+                merged.rels[static_cast<size_t>(index)].assign(Text(codeConv.rels[index].name));
+        }
     }
     recordUse.spSize = spInfo.GetSize();
     recordUse.stSize = stInfo.GetSize();
+}
+
+// A merged name is remembered as it was merged; an empty one was never merged (names are never empty).
+bool CFileSWDE20::UsesNewName(const RecordUse::Merged& merged, const CSwgCodeConv& codeConv) const {
+    if (!merged.typeMerged)
+        return true;
+    for (int index : recordUse.attrs) {
+        const std::string& name = merged.attrs[static_cast<size_t>(index)];
+        if (name.empty() || name != Text(codeConv.attrs[index].name))
+            return true;
+    }
+    for (int index : recordUse.rels) {
+        const std::string& name = merged.rels[static_cast<size_t>(index)];
+        if (name.empty() || name != Text(codeConv.rels[index].name))
+            return true;
+    }
+    for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
+        const std::string& name = merged.rels[static_cast<size_t>(index)];
+        if (codeConv.rels[index].type == kRelE && (name.empty() || name != Text(codeConv.rels[index].name)))
+            return true;
+    }
+    return false;
 }
 
 void CFileSWDE20::MergeRecordUse(const CSwgCodeConv& codeConv) {
