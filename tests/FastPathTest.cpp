@@ -27,7 +27,7 @@ using namespace swdetest;
 
 struct FastPathTag;
 template <> struct CFileSWDE20Peer<FastPathTag> {
-    static const std::string& Record(CFileSWDE20& e) { return e.record; }
+    static std::string Record(CFileSWDE20& e) { return e.record.str(); }
     static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
     static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
     static COrvError EndRecord(CFileSWDE20& e) { return e.EndRecord(); }

@@ -28,7 +28,7 @@ template <> struct CFileSWDE20Peer<GeometryTag> {
     }
     static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
     static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
-    static const std::string& Record(CFileSWDE20& e) { return e.record; }
+    static std::string Record(CFileSWDE20& e) { return e.record.str(); }
 };
 using Geo = CFileSWDE20Peer<GeometryTag>;
 

@@ -109,19 +109,32 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
     }
 }
 
-// The checksum of a text bound for the temporary object file, as ChecksumText feeds it, counting the bytes
-// fed in `kept`. Returns the number of LFs in the text.
-size_t TempChecksum(CCRC32& crc, const char* text, size_t length, uint64_t& kept) {
-    size_t lineFeeds = 0;
+// A text bound for the temporary object file, with its line ends as stored (a CR before every LF when
+// `crLf`), in `stored`; the checksum fed with every byte but CR and LF, as ChecksumText feeds it, and
+// their count added to `kept`. One pass over the text does both. Returns whether an LF is stored
+// without its CR.
+bool StoreText(const char* text, size_t length, bool crLf, std::vector<char>& stored, CCRC32& crc,
+               uint64_t& kept) {
+    stored.resize(2 * length);
+    char* out = stored.data();
+    bool bareLf = false;
     const char* const end = text + length;
     for (const char* run = text; run < end;) {
         const char* lineEnd = swde_bytes::FindLineEnd(run, end);
-        crc.Update(run, static_cast<size_t>(lineEnd - run));
-        kept += static_cast<uint64_t>(lineEnd - run);
-        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run)
-            lineFeeds += *run == '\n';
+        const size_t n = static_cast<size_t>(lineEnd - run);
+        crc.Update(run, n);
+        kept += n;
+        std::memcpy(out, run, n);
+        out += n;
+        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
+            if (*run == '\n' && crLf)
+                *out++ = '\r';
+            bareLf = bareLf || (*run == '\n' && !crLf);
+            *out++ = *run;
+        }
     }
-    return lineFeeds;
+    stored.resize(static_cast<size_t>(out - stored.data()));
+    return bareLf;
 }
 
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
@@ -250,16 +263,17 @@ COrvError CFileSWDE20::WriteRecordLine(std::initializer_list<std::string_view> p
     return ORV_ERR(OutPrintfCRC(outFile, line.c_str(), false));
 }
 
+// One raw write per call, as the file layer's Write would make.
 COrvError CFileSWDE20::WriteTemp(const char* data, size_t length) {
     CCRC32 updated = tempCrc;
     uint64_t kept = tempKept;
-    const size_t lineFeeds = TempChecksum(updated, data, length, kept);
-    if (!outFile || !fileIO.Write(outFile, data, length))
+    const bool bareLf = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, updated, kept);
+    if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), tempStored.size()))
         return ORV_ERR(ErrorFileWrite());
     tempCrc = updated;
     tempKept = kept;
-    tempBytes += fileIO.eol == SwdeEol::CrLf ? length + lineFeeds : length;
-    tempBareLf = tempBareLf || (fileIO.eol == SwdeEol::Lf && lineFeeds > 0);
+    tempBytes += tempStored.size();
+    tempBareLf = tempBareLf || bareLf;
     return COrvError();
 }
 

@@ -13,6 +13,7 @@
 #include "common/SwdeApi.h"
 #include "config/CFileSWDE20IniRead.h"
 #include "export/CSwdeObject.h"
+#include "export/CSwdeRecordText.h"
 #include "export/CSwdeSNItemVal.h"
 #include "geometry/CSwdeOutVertex.h"
 #include "report/CSwdeErrReg.h"
@@ -200,7 +201,7 @@ private:
     // Implementation state beside the design's members.
     CSwdeFileIO fileIO;
     CSwdeClock clock;
-    std::string record;     // the record being built by Export; written to outFile only when complete
+    CSwdeRecordText record; // the record being built by Export; written to outFile only when complete
     bool recording = false; // lines for outFile go to `record`
     // The temporary object file as this exporter stored it, so the close can join its checksum to the
     // sections before it instead of reading every byte again: the register, started from zero, of its bytes
@@ -210,6 +211,7 @@ private:
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
     bool tempBareLf = false;
+    std::vector<char> tempStored; // the text WriteTemp stores, kept to spare an allocation per record
     // The attributes and relations the record being made writes (positions in its conversion), and, by
     // conversion, the names merged into the SP and ST lists so far (see StoreRecordUse).
     struct RecordUse {
@@ -217,7 +219,7 @@ private:
         std::vector<int> rels;
         struct Merged {
             std::string appType;
-            bool typeMerged = false; // the type has its ST record, whatever names it lists
+            bool typeMerged = false;        // the type has its ST record, whatever names it lists
             std::vector<std::string> attrs; // by position in the conversion; empty: not merged
             std::vector<std::string> rels;
         };
