@@ -549,6 +549,23 @@ TEST_F(RecordTest, MissingAttributesAndRelationDefinitionsAreWarnedOncePerKey) {
                         "\nBrak relacji 'G5RADR' na liście eksportowanych relacji. Kod obiektu 'DZE' !\n");
 }
 
+// The register keeps 32 characters of a key, so a longer one never matches its copy: such a warning is
+// printed for every record, and renaming a conversion's attribute in place warns of the new name.
+TEST_F(RecordTest, MissingAttributesWithKeysTheRegisterCannotHoldAreWarnedEveryTime) {
+    const std::string longName = "G5" + std::string(32, 'X');
+    Conv("DZE", kBaseRD, {AttrConv(longName.c_str(), kAttrZN), AttrConv("G5NRO", kAttrZN)});
+    for (int i = 0; i < 2; ++i)
+        ExportOk(Object("DZE", "D"));
+    exporter().objects[0].attrs[1].name = "G5NRZ";
+    ExportOk(Object("DZE", "D"));
+    const std::string warnLong =
+        "\nBrak atrybutu '" + longName + "' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n";
+    EXPECT_EQ(Report(),
+              warnLong + "\nBrak atrybutu 'G5NRO' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n" +
+                  warnLong + warnLong +
+                  "\nBrak atrybutu 'G5NRZ' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n");
+}
+
 TEST_F(RecordTest, AnUntranslatableValueIsWarnedOnceAndWrittenEmptyEveryTime) {
     Dict(7, {{"R", "R"}});
     Conv("KLU", kBaseRD, {AttrConv("G5OFU", kAttrZN, 7)});

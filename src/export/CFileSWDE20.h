@@ -138,7 +138,8 @@ private:
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                              CString& value);
     COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
-    void StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv);
+    void StoreRecordUse(const CSwgCodeConv& codeConv);
+    void WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType);
     void MergeRecordUse(const CSwgCodeConv& codeConv);
 
     // Code lookup.
@@ -222,11 +223,15 @@ private:
             bool typeMerged = false;        // the type has its ST record, whatever names it lists
             std::vector<std::string> attrs; // by position in the conversion; empty: not merged
             std::vector<std::string> rels;
+            std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
         };
         std::vector<Merged> merged;
+        Merged* memo = nullptr; // of the record being made
         int spSize = -1;
         int stSize = -1;
+        int errRegSize = 0;
     } recordUse;
+    RecordUse::Merged& ConversionMemo(int convIndex, const CSwgCodeConv& codeConv);
     bool UsesNewName(const RecordUse::Merged& merged, const CSwgCodeConv& codeConv) const;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;

@@ -185,6 +185,7 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     recordUse.attrs.clear();
     recordUse.rels.clear();
+    recordUse.memo = &ConversionMemo(convIndex, codeConv);
     BeginRecord();
     err = WriteRecord(object, codeConv);
     if (err.GetCode() != 0) {
@@ -194,7 +195,7 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     err = EndRecord();
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    StoreRecordUse(convIndex, codeConv);
+    StoreRecordUse(codeConv);
     ++exportedCount;
     return ORV_ERR(COrvError());
 }
@@ -259,10 +260,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
         const CSwgAttrConv& attrConv = codeConv.attrs[index];
         const CSwdeAttr* attr = FindAttr(object, attrConv.name);
         if (!attr) {
-            if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
-                CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
-                PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
-            }
+            WarnMissingAttr(index, attrConv, appType);
             continue;
         }
         COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
@@ -281,6 +279,20 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
         recordUse.attrs.push_back(index);
     }
     return ORV_ERR(COrvError());
+}
+
+// The warning is printed once per type and name; the conversion remembers the names whose warning the
+// register holds back (a key too long for the register is warned every time).
+void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType) {
+    std::string& warned = recordUse.memo->warnedMissing[static_cast<size_t>(index)];
+    if (!warned.empty() && warned == Text(attrConv.name))
+        return;
+    if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
+        CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
+        PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
+    }
+    if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name))
+        warned.assign(Text(attrConv.name));
 }
 
 COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
@@ -349,21 +361,8 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
 // (the lists only grow), and the names of a conversion are few, so each conversion remembers which of its
 // names it merged, as they were then (the conversions may be changed in place), and a record is merged
 // only when it uses a name for the first time.
-void CFileSWDE20::StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv) {
-    // Lists that changed by other means than these merges make everything remembered doubtful.
-    if (spInfo.GetSize() != recordUse.spSize || stInfo.GetSize() != recordUse.stSize)
-        recordUse.merged.clear();
-    if (recordUse.merged.size() <= static_cast<size_t>(convIndex))
-        recordUse.merged.resize(static_cast<size_t>(convIndex) + 1);
-    RecordUse::Merged& merged = recordUse.merged[static_cast<size_t>(convIndex)];
-    const std::string_view appType = SwdeField(codeConv.appType);
-    if (merged.appType != appType || merged.attrs.size() != static_cast<size_t>(codeConv.attrs.GetSize()) ||
-        merged.rels.size() != static_cast<size_t>(codeConv.rels.GetSize())) {
-        merged.appType.assign(appType);
-        merged.typeMerged = false;
-        merged.attrs.assign(static_cast<size_t>(codeConv.attrs.GetSize()), std::string());
-        merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
-    }
+void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
+    RecordUse::Merged& merged = *recordUse.memo;
     if (UsesNewName(merged, codeConv)) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;
@@ -378,6 +377,30 @@ void CFileSWDE20::StoreRecordUse(int convIndex, const CSwgCodeConv& codeConv) {
     }
     recordUse.spSize = spInfo.GetSize();
     recordUse.stSize = stInfo.GetSize();
+    recordUse.errRegSize = errReg.GetSize();
+}
+
+// What this exporter remembers of a conversion: forgotten when the conversion is not the one it was, and
+// everything is forgotten when the lists or the register changed by other means than the export (they
+// only grow while it runs).
+CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const CSwgCodeConv& codeConv) {
+    if (spInfo.GetSize() != recordUse.spSize || stInfo.GetSize() != recordUse.stSize ||
+        errReg.GetSize() < recordUse.errRegSize)
+        recordUse.merged.clear();
+    if (recordUse.merged.size() <= static_cast<size_t>(convIndex))
+        recordUse.merged.resize(static_cast<size_t>(convIndex) + 1);
+    RecordUse::Merged& merged = recordUse.merged[static_cast<size_t>(convIndex)];
+    const std::string_view appType = SwdeField(codeConv.appType);
+    const auto attrCount = static_cast<size_t>(codeConv.attrs.GetSize());
+    if (merged.appType != appType || merged.attrs.size() != attrCount ||
+        merged.rels.size() != static_cast<size_t>(codeConv.rels.GetSize())) {
+        merged.appType.assign(appType);
+        merged.typeMerged = false;
+        merged.attrs.assign(attrCount, std::string());
+        merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
+        merged.warnedMissing.assign(attrCount, std::string());
+    }
+    return merged;
 }
 
 // A merged name is remembered as it was merged; an empty one was never merged (names are never empty).

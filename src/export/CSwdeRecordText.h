@@ -26,6 +26,14 @@ public:
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
     void append(const char* text) { append(text, std::strlen(text)); }
+    /// Room for `n` more bytes at the end of the text, for a writer that formats in place; Added then takes
+    /// the bytes it wrote into the text.
+    char* Room(size_t n) {
+        if (room.size() - length < n)
+            Grow(n);
+        return room.data() + length;
+    }
+    void Added(size_t n) { length += n; }
 
 private:
     void Grow(size_t n) { room.resize(2 * room.size() + n + 4096); }

@@ -5,10 +5,10 @@
 #include <cstring>
 
 namespace {
-size_t Put(char* buf, size_t at, const char* text) {
-    size_t len = std::strlen(text);
-    std::memcpy(buf + at, text, len + 1);
-    return at + len;
+// Literal texts with their terminating zero, copied as blocks of known size.
+template <size_t N> size_t Put(char* buf, size_t at, const char (&text)[N]) {
+    std::memcpy(buf + at, text, N);
+    return at + N - 1;
 }
 } // namespace
 
@@ -26,16 +26,15 @@ size_t SwdeFormatPointLine(const CSwdeOutVertex& vertex, char* buf) {
 }
 
 size_t SwdeFormatArcLine(const CSwdeOutVertex& vertex, char* buf) {
-    const char* word = nullptr;
-    if (vertex.segType == kSegSmallArc)
-        word = "  OAM, ";
-    else if (vertex.segType == kSegLargeArc)
-        word = "  OAD, ";
-    if (!word) {
+    size_t n = 0;
+    if (vertex.segType == kSegSmallArc) {
+        n = Put(buf, 0, "  OAM, ");
+    } else if (vertex.segType == kSegLargeArc) {
+        n = Put(buf, 0, "  OAD, ");
+    } else {
         buf[0] = '\0';
         return 0;
     }
-    size_t n = Put(buf, 0, word);
     n += SwdeFormatG15(vertex.arcRadius, buf + n);
     return Put(buf, n, ";\n");
 }
