@@ -135,6 +135,7 @@ private:
     COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
+    std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv) const;
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                              CString& value);
     COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
@@ -202,6 +203,7 @@ private:
     // Implementation state beside the design's members.
     CSwdeFileIO fileIO;
     CSwdeClock clock;
+    COrvArray<CSwdeOutVertex> preparedVertices; // the geometry of the record being built
     CSwdeRecordText record; // the record being built by Export; written to outFile only when complete
     bool recording = false; // lines for outFile go to `record`
     // The temporary object file as this exporter stored it, so the close can join its checksum to the

@@ -224,7 +224,9 @@ COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCo
 }
 
 COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv) {
-    COrvArray<CSwdeOutVertex> prepared;
+    // The prepared vertices keep their room from one record to the next.
+    COrvArray<CSwdeOutVertex>& prepared = preparedVertices;
+    prepared.RemoveAll();
     COrvError err;
     switch (codeConv.baseType) {
     case kBaseRP:
@@ -263,17 +265,22 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             WarnMissingAttr(index, attrConv, appType);
             continue;
         }
-        COrvError err = BuildAttrValue(*attr, attrConv, appType, value);
+        COrvError err;
+        std::string_view text = QuickAttrValue(*attr, attrConv);
+        if (!text.data()) {
+            err = BuildAttrValue(*attr, attrConv, appType, value);
+            text = Text(value);
+        }
         // The value runs to the end of its line: a line end in it would split the record, and SWDE files
         // hold no other control characters.
-        size_t control = SwdeFindControlChar(value.view());
+        size_t control = SwdeFindControlChar(text);
         if (err.GetCode() == 0 && control != std::string_view::npos) {
-            int code = static_cast<unsigned char>(value.view()[control]);
+            int code = static_cast<unsigned char>(text[control]);
             err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
                             kErrGeneral, false);
         }
         if (err.GetCode() == 0)
-            err = WriteRecordLine({"  D, ", Text(attrConv.name), ", D,", Text(value), "\n"});
+            err = WriteRecordLine({"  D, ", Text(attrConv.name), ", D,", text, "\n"});
         if (err.GetCode() != 0)
             return ORV_ERR(err);
         recordUse.attrs.push_back(index);
@@ -293,6 +300,27 @@ void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const
     }
     if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name))
         warned.assign(Text(attrConv.name));
+}
+
+// Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
+// is taken where it is. Null when BuildAttrValue must make the value (or report the missing entry).
+std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv) const {
+    if (attr.valueKind != kValueText)
+        return std::string_view();
+    const std::string_view text = SwdeField(attr.text);
+    const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
+    if (!dictionary)
+        return attrConv.type == kAttrDN || attrConv.type == kAttrDH ? std::string_view() : text;
+    for (const CDict& dict : dicts) {
+        if (dict.number != attrConv.method)
+            continue;
+        for (const CDictField& field : dict.fields) {
+            if (Text(field.hostValue1) == text)
+                return Text(field.swdeValue);
+        }
+        break;
+    }
+    return std::string_view();
 }
 
 COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
