@@ -110,22 +110,32 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
 }
 
 // A text bound for the temporary object file, with its line ends as stored (a CR before every LF when
-// `crLf`), in `stored`; the checksum fed with every byte but CR and LF, as ChecksumText feeds it, and
-// their count added to `kept`. One pass over the text does both. Returns whether an LF is stored
-// without its CR.
-bool StoreText(const char* text, size_t length, bool crLf, std::vector<char>& stored, CCRC32& crc,
-               uint64_t& kept) {
-    stored.resize(2 * length);
+// `crLf`), in `stored`, and its bytes but CR and LF in `kept`, which the checksum takes in one piece
+// (records are lines of a few dozen bytes: the checksum runs several times faster on the whole than line
+// by line). The buffers only grow.
+struct StoredText {
+    size_t stored = 0;
+    size_t kept = 0;
+    bool bareLf = false; // an LF is stored without its CR
+};
+
+StoredText StoreText(const char* text, size_t length, bool crLf, std::vector<char>& stored,
+                     std::vector<char>& kept) {
+    if (stored.size() < 2 * length)
+        stored.resize(2 * length);
+    if (kept.size() < length)
+        kept.resize(length);
     char* out = stored.data();
+    char* keep = kept.data();
     bool bareLf = false;
     const char* const end = text + length;
     for (const char* run = text; run < end;) {
         const char* lineEnd = swde_bytes::FindLineEnd(run, end);
         const size_t n = static_cast<size_t>(lineEnd - run);
-        crc.Update(run, n);
-        kept += n;
         std::memcpy(out, run, n);
+        std::memcpy(keep, run, n);
         out += n;
+        keep += n;
         for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
             if (*run == '\n' && crLf)
                 *out++ = '\r';
@@ -133,8 +143,7 @@ bool StoreText(const char* text, size_t length, bool crLf, std::vector<char>& st
             *out++ = *run;
         }
     }
-    stored.resize(static_cast<size_t>(out - stored.data()));
-    return bareLf;
+    return {static_cast<size_t>(out - stored.data()), static_cast<size_t>(keep - kept.data()), bareLf};
 }
 
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
@@ -216,7 +225,7 @@ COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, bool withCrc, const char* patt
 
 COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc) {
     if (recording && stream && stream == outFile && !withCrc) {
-        record.append(text ? text : "");
+        record.append(std::string_view(text ? text : ""));
         return COrvError();
     }
     size_t length = std::strlen(text ? text : "");
@@ -251,12 +260,8 @@ COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool w
     return COrvError();
 }
 
-COrvError CFileSWDE20::WriteRecordLine(std::initializer_list<std::string_view> parts) {
-    if (recording && outFile) {
-        for (std::string_view part : parts)
-            record.append(part.data(), part.size());
-        return COrvError();
-    }
+// A record line written while no record is being made goes through the channel like any other line.
+COrvError CFileSWDE20::WriteLineOutsideRecord(std::initializer_list<std::string_view> parts) {
     std::string line;
     for (std::string_view part : parts)
         line.append(part.data(), part.size());
@@ -265,15 +270,13 @@ COrvError CFileSWDE20::WriteRecordLine(std::initializer_list<std::string_view> p
 
 // One raw write per call, as the file layer's Write would make.
 COrvError CFileSWDE20::WriteTemp(const char* data, size_t length) {
-    CCRC32 updated = tempCrc;
-    uint64_t kept = tempKept;
-    const bool bareLf = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, updated, kept);
-    if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), tempStored.size()))
+    const StoredText text = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes);
+    if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), text.stored))
         return ORV_ERR(ErrorFileWrite());
-    tempCrc = updated;
-    tempKept = kept;
-    tempBytes += tempStored.size();
-    tempBareLf = tempBareLf || bareLf;
+    tempCrc.Update(tempKeptBytes.data(), text.kept);
+    tempKept += text.kept;
+    tempBytes += text.stored;
+    tempBareLf = tempBareLf || text.bareLf;
     return COrvError();
 }
 

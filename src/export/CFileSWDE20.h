@@ -115,8 +115,15 @@ private:
     COrvError CopyTempBlocks(FILE* temp, bool checksum);
     /// Stores converted bytes in the temporary object file and keeps the checksum of what it holds.
     COrvError WriteTemp(const char* data, size_t length);
-    /// Appends a record line made of `parts` (each up to its first zero byte, as "%s" prints it).
-    COrvError WriteRecordLine(std::initializer_list<std::string_view> parts);
+    /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
+    template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
+        if (recording && outFile) {
+            (record.append(parts), ...);
+            return COrvError();
+        }
+        return WriteLineOutsideRecord({std::string_view(parts)...});
+    }
+    COrvError WriteLineOutsideRecord(std::initializer_list<std::string_view> parts);
     COrvError WriteChecksumLine();
     /// Lines for outFile go to memory until EndRecord writes the complete record (or DiscardRecord drops it).
     void BeginRecord();
@@ -214,7 +221,9 @@ private:
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
     bool tempBareLf = false;
-    std::vector<char> tempStored; // the text WriteTemp stores, kept to spare an allocation per record
+    // The text WriteTemp stores and its bytes but line ends, kept to spare allocations per record.
+    std::vector<char> tempStored;
+    std::vector<char> tempKeptBytes;
     // The attributes and relations the record being made writes (positions in its conversion), and, by
     // conversion, the names merged into the SP and ST lists so far (see StoreRecordUse).
     struct RecordUse {

@@ -210,7 +210,7 @@ COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& code
         err = WriteRelLines(object, codeConv);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    return ORV_ERR(WriteRecordLine({"X;\n"}));
+    return ORV_ERR(WriteRecordLine("X;\n"));
 }
 
 COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
@@ -218,9 +218,9 @@ COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCo
     COrvError err = GetBaseType(codeConv, baseText);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    return ORV_ERR(
-        WriteRecordLine({Text(baseText), ",,", SwdeField(codeConv.appType), ",", SwdeField(object.ident), ",",
-                         SwdeField(object.ident2), object.headerFlag ? ",11;\n" : ",12;\n"}));
+    return ORV_ERR(WriteRecordLine(Text(baseText), ",,", SwdeField(codeConv.appType), ",",
+                                   SwdeField(object.ident), ",", SwdeField(object.ident2),
+                                   object.headerFlag ? ",11;\n" : ",12;\n"));
 }
 
 COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv) {
@@ -233,8 +233,8 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
         // A point record is given by its first vertex; any further vertices are not part of it.
         if (!object.vertices.IsEmpty()) {
             const COrvPoint3& pos = object.vertices[0].pos;
-            err = WriteRecordLine(
-                {"  P, G, ", CoordText(pos.x), ",", CoordText(pos.y), ",", CoordText(pos.z), ";\n"});
+            err = WriteRecordLine("  P, G, ", CoordText(pos.x), ",", CoordText(pos.y), ",", CoordText(pos.z),
+                                  ";\n");
         }
         break;
     case kBaseRL:
@@ -280,7 +280,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
                             kErrGeneral, false);
         }
         if (err.GetCode() == 0)
-            err = WriteRecordLine({"  D, ", Text(attrConv.name), ", D,", text, "\n"});
+            err = WriteRecordLine("  D, ", Text(attrConv.name), ", D,", text, "\n");
         if (err.GetCode() != 0)
             return ORV_ERR(err);
         recordUse.attrs.push_back(index);
@@ -373,10 +373,10 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         const std::string_view localId = SwdeField(rel.localId);
         COrvError err;
         if (!localId.empty()) {
-            err = WriteRecordLine({"  WL, ", Text(relConv->name), ", ", localId, ";\n"});
+            err = WriteRecordLine("  WL, ", Text(relConv->name), ", ", localId, ";\n");
         } else {
-            err = WriteRecordLine({"  WG, ", Text(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
-                                   SwdeField(rel.globalId2), ";\n"});
+            err = WriteRecordLine("  WG, ", Text(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
+                                  SwdeField(rel.globalId2), ";\n");
         }
         if (err.GetCode() != 0)
             return ORV_ERR(err);

@@ -25,7 +25,13 @@ public:
         length += n;
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
-    void append(const char* text) { append(text, std::strlen(text)); }
+    /// A literal: its length is known where it is written, so the copy needs no call.
+    template <size_t N> void append(const char (&literal)[N]) {
+        if (room.size() - length < N)
+            Grow(N);
+        std::memcpy(room.data() + length, literal, N - 1);
+        length += N - 1;
+    }
     /// Room for `n` more bytes at the end of the text, for a writer that formats in place; Added then takes
     /// the bytes it wrote into the text.
     char* Room(size_t n) {

@@ -21,7 +21,7 @@ COrvError CFileSWDE20::WritePntRef(const CSwdeOutVertex& vertex) {
     }
     char line[kSwdeGeomLineBuf];
     const size_t length = SwdeFormatPointLine(vertex, line);
-    return ORV_ERR(WriteRecordLine({std::string_view(line, length)}));
+    return ORV_ERR(WriteRecordLine(std::string_view(line, length)));
 }
 
 COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
