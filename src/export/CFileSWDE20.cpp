@@ -109,39 +109,62 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
     }
 }
 
-// A text bound for the temporary object file, with its line ends as stored (a CR before every LF when
-// `crLf`), in `stored`, and its bytes but CR and LF in `kept`, which the checksum takes in one piece
-// (records are lines of a few dozen bytes: the checksum runs several times faster on the whole than line
-// by line). The buffers only grow.
+// A text bound for the temporary object file, converted to ISO-8859-2 in place, with its line ends as
+// stored (a CR before every LF when `crLf`) in `stored`, and its bytes but CR and LF in `kept`, which the
+// checksum then takes in one piece (records are lines of a few dozen bytes: the checksum runs several
+// times faster on the whole than line by line). One pass eight bytes at a time does all three; words are
+// stored whole and the ends advanced by the bytes that count, so the buffers have eight bytes to spare.
+// The buffers only grow.
 struct StoredText {
     size_t stored = 0;
     size_t kept = 0;
     bool bareLf = false; // an LF is stored without its CR
 };
 
-StoredText StoreText(const char* text, size_t length, bool crLf, std::vector<char>& stored,
+// The line ends at the front of [p, end) go to `out`; returns the first byte after them.
+char* StoreLineEnds(char* p, const char* end, bool crLf, char*& out, bool& bareLf) {
+    for (; p < end && (*p == '\n' || *p == '\r'); ++p) {
+        if (*p == '\n') {
+            if (crLf)
+                *out++ = '\r';
+            else
+                bareLf = true;
+        }
+        *out++ = *p;
+    }
+    return p;
+}
+
+StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& stored,
                      std::vector<char>& kept) {
-    if (stored.size() < 2 * length)
-        stored.resize(2 * length);
-    if (kept.size() < length)
-        kept.resize(length);
+    if (stored.size() < 2 * length + 8)
+        stored.resize(2 * length + 8);
+    if (kept.size() < length + 8)
+        kept.resize(length + 8);
     char* out = stored.data();
     char* keep = kept.data();
     bool bareLf = false;
-    const char* const end = text + length;
-    for (const char* run = text; run < end;) {
-        const char* lineEnd = swde_bytes::FindLineEnd(run, end);
-        const size_t n = static_cast<size_t>(lineEnd - run);
-        std::memcpy(out, run, n);
-        std::memcpy(keep, run, n);
+    char* p = text;
+    char* const end = text + length;
+    while (end - p >= 8) {
+        uint64_t w = swde_bytes::LoadWord(p);
+        if (w & swde_bytes::kHighs) {
+            SwdeToIso88592(p, 8);
+            w = swde_bytes::LoadWord(p);
+        }
+        const uint64_t mask = swde_bytes::MatchMask(w, '\n') | swde_bytes::MatchMask(w, '\r');
+        const size_t n = mask == 0 ? 8 : static_cast<size_t>(swde_bytes::FirstMarked(mask));
+        std::memcpy(out, p, 8);
+        std::memcpy(keep, p, 8);
         out += n;
         keep += n;
-        for (run = lineEnd; run < end && (*run == '\n' || *run == '\r'); ++run) {
-            if (*run == '\n' && crLf)
-                *out++ = '\r';
-            bareLf = bareLf || (*run == '\n' && !crLf);
-            *out++ = *run;
-        }
+        p = StoreLineEnds(p + n, end, crLf, out, bareLf);
+    }
+    SwdeToIso88592(p, static_cast<size_t>(end - p));
+    while (p < end) {
+        for (; p < end && *p != '\n' && *p != '\r'; ++p)
+            *out++ = *keep++ = *p;
+        p = StoreLineEnds(p, end, crLf, out, bareLf);
     }
     return {static_cast<size_t>(out - stored.data()), static_cast<size_t>(keep - kept.data()), bareLf};
 }
@@ -269,7 +292,7 @@ COrvError CFileSWDE20::WriteLineOutsideRecord(std::initializer_list<std::string_
 }
 
 // One raw write per call, as the file layer's Write would make.
-COrvError CFileSWDE20::WriteTemp(const char* data, size_t length) {
+COrvError CFileSWDE20::WriteTemp(char* data, size_t length) {
     const StoredText text = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes);
     if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), text.stored))
         return ORV_ERR(ErrorFileWrite());
@@ -292,13 +315,14 @@ void CFileSWDE20::DiscardRecord() {
 
 COrvError CFileSWDE20::EndRecord() {
     recording = false;
-    SwdeToIso88592(record.data(), record.size());
     if (outIsTemp) {
         COrvError err = WriteTemp(record.data(), record.size());
         if (err.GetCode() != 0)
             return ORV_ERR(err);
-    } else if (!outFile || !fileIO.Write(outFile, record.data(), record.size())) {
-        return ORV_ERR(ErrorFileWrite());
+    } else {
+        SwdeToIso88592(record.data(), record.size());
+        if (!outFile || !fileIO.Write(outFile, record.data(), record.size()))
+            return ORV_ERR(ErrorFileWrite());
     }
     record.clear();
     return COrvError();

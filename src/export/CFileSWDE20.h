@@ -113,8 +113,9 @@ private:
     COrvError CopyTempRecords(COrvError& kept);
     bool TempChecksumKnown(FILE* temp) const;
     COrvError CopyTempBlocks(FILE* temp, bool checksum);
-    /// Stores converted bytes in the temporary object file and keeps the checksum of what it holds.
-    COrvError WriteTemp(const char* data, size_t length);
+    /// Stores bytes in the temporary object file, converting them in place, and keeps the checksum of what
+    /// it holds.
+    COrvError WriteTemp(char* data, size_t length);
     /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
     template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
         if (recording && outFile) {
