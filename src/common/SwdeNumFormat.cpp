@@ -3,6 +3,8 @@
 // machinery (numbers are most of the bytes of an export). The tests compare both on millions of values.
 #include "common/SwdeNumFormat.h"
 
+#include "common/SwdeBytes.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -63,6 +65,22 @@ DecimalForm FromInteger(uint64_t digits, int exponent) {
     return d;
 }
 
+// The decade of a magnitude in [kDecadeStart[0], kDecadeStart[last]): the last start not above it. The
+// binary exponent times log10(2) (1233 / 4096) gives it or a neighbour; the starts themselves decide.
+int DecadeOf(double magnitude) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int index = ((binaryExponent * 1233) >> 12) - kScaledMinDecade;
+    constexpr int kLast = static_cast<int>(std::size(kDecadeStart)) - 2;
+    index = index < 0 ? 0 : (index > kLast ? kLast : index);
+    while (index > 0 && magnitude < kDecadeStart[index])
+        --index;
+    while (index < kLast && magnitude >= kDecadeStart[index + 1])
+        ++index;
+    return kScaledMinDecade + index;
+}
+
 // Scaled path: printf's 15 digits are the exact product x * 10^(14 - decade) rounded to an integer. The
 // product computed in doubles is rounded once, and rounding is monotonic; since every n + 1/2 below 2^52
 // is a double, the computed product lies on the same side of each tie as the exact one, or on the tie
@@ -70,10 +88,11 @@ DecimalForm FromInteger(uint64_t digits, int exponent) {
 // are declined. (A decade starts at the double nearest to its power of ten; when that double lies just
 // below the power, printf rounds it up to the power, as this path does.)
 bool ScaledDigits(double magnitude, uint64_t& digits, int& decade) {
-    const double* upper = std::upper_bound(std::begin(kDecadeStart), std::end(kDecadeStart), magnitude);
-    if (!kDoubleProductsRoundOnce || upper == std::begin(kDecadeStart) || upper == std::end(kDecadeStart))
+    constexpr int kStarts = static_cast<int>(std::size(kDecadeStart));
+    if (!kDoubleProductsRoundOnce || !(magnitude >= kDecadeStart[0]) ||
+        magnitude >= kDecadeStart[kStarts - 1])
         return false;
-    decade = kScaledMinDecade + static_cast<int>(upper - std::begin(kDecadeStart)) - 1;
+    decade = DecadeOf(magnitude);
     const double scaled = magnitude * kExactPow10[kG15Digits - 1 - decade];
     const auto whole = static_cast<uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
@@ -165,6 +184,17 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The digits of text[0..15) up to the last that is not '0' (the first never is): the last eight digits,
+// then the first eight, are looked at as words.
+int SignificantDigits(const char* text) {
+    constexpr uint64_t kZeros = 0x3030303030303030ull;
+    const uint64_t tail = swde_bytes::LoadWord(text + 7) ^ kZeros; // digits 7 to 14
+    if (tail != 0)
+        return 7 + (63 - __builtin_clzll(tail)) / 8 + 1;
+    const uint64_t head = swde_bytes::LoadWord(text) ^ kZeros; // digits 0 to 7
+    return (63 - __builtin_clzll(head)) / 8 + 1;
+}
+
 // printf's "%f" layout without trailing zeros of the scaled digits (10^14 <= digits < 10^15, the value
 // digits x 10^(decade - 14), decade -4 to 14), straight from the integer: the form of nearly every
 // coordinate, length and area. The fifteen digits are made at fixed places and copied in blocks of
@@ -180,9 +210,7 @@ char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
         std::memcpy(text + at, kDigitPairs + 2 * (high % 100), 2);
     for (int at = 13; at >= 7; at -= 2, low /= 100)
         std::memcpy(text + at, kDigitPairs + 2 * (low % 100), 2);
-    int count = kG15Digits;
-    while (text[count - 1] == '0')
-        --count; // the first digit is not 0
+    const int count = SignificantDigits(text);
     if (decade < 0) {
         *p++ = '0';
         *p++ = '.';
