@@ -4,6 +4,7 @@
 #include "common/SwdeText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -74,7 +75,66 @@ bool Digits(std::string_view text, size_t pos, size_t count, int& value) {
     return true;
 }
 
+// Windows-1250 bytes of the code points below U+0800, 0 for those it lacks (ASCII maps to itself).
+struct Cp1250Below800 {
+    unsigned char bytes[0x800] = {0};
+    Cp1250Below800() {
+        for (unsigned k = 0; k < 128; ++k) {
+            bytes[k] = static_cast<unsigned char>(k);
+            uint16_t cp = kCp1250ToUnicode[k];
+            if (cp != 0 && cp < 0x800 && bytes[cp] == 0)
+                bytes[cp] = static_cast<unsigned char>(0x80 + k);
+        }
+    }
+};
+
+// The common case of ToolTextToField: ASCII and two-byte characters that Windows-1250 holds, the SWDE
+// file shows as themselves and that fit the field. Anything else (a control character, a longer or
+// malformed sequence, a refused character, a text too long) is left to the full conversion, which finds
+// and describes the problem.
+bool FastToField(std::string_view utf8, char* field, size_t width) {
+    if (width == 0)
+        return false;
+    static const Cp1250Below800 table;
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size(); ++n) {
+        if (n == width - 1)
+            return false;
+        auto c = static_cast<unsigned char>(utf8[i]);
+        char byte = 0;
+        if (c >= 0x20 && c < 0x7F) {
+            byte = static_cast<char>(c);
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            byte = static_cast<char>(table.bytes[cp]);
+            if (byte == 0 || !SwdeIsoKeeps(byte))
+                return false;
+            i += 2;
+        } else if (c == '\t') {
+            byte = '\t';
+            ++i;
+        } else {
+            return false;
+        }
+        field[n] = byte;
+    }
+    field[n] = '\0';
+    return true;
+}
+
 } // namespace
+
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem) {
+    if (FastToField(utf8, field, width))
+        return true;
+    std::string cp1250;
+    if (!ToolTextToCp1250(utf8, width, cp1250, problem))
+        return false;
+    SwdeCopyField(field, width, cp1250);
+    return true;
+}
 
 bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
     size_t at = cp1250.find_first_of(",;");
