@@ -88,21 +88,19 @@ struct Cp1250Below800 {
     }
 };
 
-// The common case of ToolTextToField: ASCII and two-byte characters that Windows-1250 holds, the SWDE
-// file shows as themselves and that fit the field. Anything else (a control character, a longer or
-// malformed sequence, a refused character, a text too long) is left to the full conversion, which finds
-// and describes the problem.
-bool FastToField(std::string_view utf8, char* field, size_t width) {
-    if (width == 0)
-        return false;
+// The common case of the conversion: ASCII and two-byte characters that Windows-1250 holds and the SWDE
+// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes).
+// Anything else (a control character, a longer or malformed sequence, a refused character, a text too
+// long) gives npos and is left to the full conversion, which finds and describes the problem.
+size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
     static const Cp1250Below800 table;
     size_t n = 0;
     for (size_t i = 0; i < utf8.size(); ++n) {
-        if (n == width - 1)
-            return false;
+        if (n == limit)
+            return std::string_view::npos;
         auto c = static_cast<unsigned char>(utf8[i]);
         char byte = 0;
-        if (c >= 0x20 && c < 0x7F) {
+        if ((c >= 0x20 && c < 0x7F) || c == '\t') {
             byte = static_cast<char>(c);
             ++i;
         } else if (c >= 0xC2 && c <= 0xDF && i + 1 < utf8.size() &&
@@ -110,44 +108,18 @@ bool FastToField(std::string_view utf8, char* field, size_t width) {
             unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
             byte = static_cast<char>(table.bytes[cp]);
             if (byte == 0 || !SwdeIsoKeeps(byte))
-                return false;
+                return std::string_view::npos;
             i += 2;
-        } else if (c == '\t') {
-            byte = '\t';
-            ++i;
         } else {
-            return false;
+            return std::string_view::npos;
         }
-        field[n] = byte;
+        out[n] = byte;
     }
-    field[n] = '\0';
-    return true;
+    return n;
 }
 
-} // namespace
-
-bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem) {
-    if (FastToField(utf8, field, width))
-        return true;
-    std::string cp1250;
-    if (!ToolTextToCp1250(utf8, width, cp1250, problem))
-        return false;
-    SwdeCopyField(field, width, cp1250);
-    return true;
-}
-
-bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
-    size_t at = cp1250.find_first_of(",;");
-    if (at == std::string_view::npos)
-        return true;
-    // One byte is one character in Windows-1250.
-    problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +
-              ", which would end its field of the record line; identifiers and references cannot hold ',' or "
-              "';'";
-    return false;
-}
-
-bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+// The full conversion, with its problems.
+bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (IsControl(c)) {
@@ -176,6 +148,47 @@ bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem) {
+    if (width == 0) {
+        std::string unused;
+        return ToolTextToCp1250(utf8, 0, unused, problem);
+    }
+    // A text that fits has at most width - 1 characters and the field holds them and the terminator.
+    size_t n = FastConvert(utf8, width - 1, field);
+    if (n != std::string_view::npos) {
+        field[n] = '\0';
+        return true;
+    }
+    std::string cp1250;
+    if (!SlowToCp1250(utf8, width, cp1250, problem))
+        return false;
+    SwdeCopyField(field, width, cp1250);
+    return true;
+}
+
+bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
+    size_t at = cp1250.find_first_of(",;");
+    if (at == std::string_view::npos)
+        return true;
+    // One byte is one character in Windows-1250.
+    problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +
+              ", which would end its field of the record line; identifiers and references cannot hold ',' or "
+              "';'";
+    return false;
+}
+
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+    out.resize(utf8.size());
+    size_t n = FastConvert(utf8, width > 0 ? width - 1 : utf8.size(), out.empty() ? nullptr : &out[0]);
+    if (n != std::string_view::npos) {
+        out.resize(n);
+        return true;
+    }
+    return SlowToCp1250(utf8, width, out, problem);
 }
 
 std::string ToolTextForReport(std::string_view utf8) {
