@@ -6,7 +6,8 @@
 #include "JsonLinesReader.h"
 
 #ifdef SWDE20_HAVE_GDAL
-#include "OgrSource.h"
+#include "GisModule.h"
+#include "GisName.h"
 #endif
 
 #include <algorithm>
@@ -114,7 +115,8 @@ std::string InputDisplayName(const ExportOptions& options) {
 
 bool CheckTargetSrs(const std::string& srs, std::string& problem) {
 #ifdef SWDE20_HAVE_GDAL
-    return OgrCheckSrs(srs, problem);
+    const SwdeGisModule* gis = GisModule(problem);
+    return gis && gis->checkSrs(srs, problem);
 #else
     (void)srs;
     problem = "this swde-export reads no GIS sources";
@@ -126,8 +128,12 @@ std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool
                                               std::function<void(const std::string&)> notes,
                                               std::string& problem) {
 #ifdef SWDE20_HAVE_GDAL
-    if (options.inputFormat == InputFormat::Gis)
-        return COgrSource::Open(options.input, options.gis, countExtent, std::move(notes), problem);
+    if (options.inputFormat == InputFormat::Gis) {
+        const SwdeGisModule* gis = GisModule(problem);
+        if (!gis)
+            return nullptr;
+        return gis->open(options.input, options.gis, countExtent, std::move(notes), problem);
+    }
 #else
     (void)notes;
 #endif

@@ -286,27 +286,6 @@ double COgrSource::Fraction() const {
     return static_cast<double>(impl->read) / static_cast<double>(impl->total);
 }
 
-std::string OgrDisplayName(const std::string& name) {
-    std::string shown = name;
-    const std::string key = "password=";
-    for (size_t at = 0; at + key.size() <= shown.size(); ++at) {
-        if (!EQUALN(shown.c_str() + at, key.c_str(), key.size()))
-            continue;
-        size_t start = at + key.size(), end = start;
-        if (end < shown.size() && shown[end] == '\'') {
-            for (++end; end < shown.size() && shown[end] != '\''; ++end)
-                end += shown[end] == '\\' ? 1 : 0;
-            end = std::min(end + 1, shown.size());
-        } else {
-            while (end < shown.size() && !std::isspace(static_cast<unsigned char>(shown[end])))
-                ++end;
-        }
-        shown.replace(start, end - start, "***");
-        at = start + 2;
-    }
-    return shown;
-}
-
 bool OgrCheckSrs(const std::string& srs, std::string& problem) {
     RegisterDrivers();
     CPLPushErrorHandler(CPLQuietErrorHandler);

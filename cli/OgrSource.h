@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExportOptions.h"
+#include "GisName.h"
 #include "InputSource.h"
 
 #include <functional>
@@ -37,9 +38,6 @@ private:
 
     std::unique_ptr<Impl> impl;
 };
-
-/// The source's name as messages show it: the value of a password in a connection string is hidden.
-std::string OgrDisplayName(const std::string& name);
 
 /// Checks a coordinate system as --t-srs takes it (an EPSG code, WKT, a PROJ string, ...).
 bool OgrCheckSrs(const std::string& srs, std::string& problem);
