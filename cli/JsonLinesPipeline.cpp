@@ -49,9 +49,16 @@ struct CJsonLinesPipeline::Impl {
     Impl(std::unique_ptr<CJsonLinesReader> reader_, size_t parsers, Limits limits_)
         : reader(std::move(reader_)), limits(limits_),
           ring(limits.batches > 0 ? limits.batches : 2 * parsers + 2) {
+        // The objects of the ring start without the room a host object reserves: their arrays grow to
+        // what the lines need, and the run's object trades arrays with them.
         for (Batch& batch : ring) {
             batch.units.resize(limits.batchLines);
             batch.objects.resize(limits.batchLines);
+            for (CSwdeObject& object : batch.objects) {
+                std::vector<CSwdeVertex>().swap(object.vertices.Vector());
+                std::vector<CSwdeAttr>().swap(object.attrs.Vector());
+                std::vector<CSwdeRel>().swap(object.rels.Vector());
+            }
         }
     }
 
