@@ -4,6 +4,7 @@
 
 #include "JsonLinesPipeline.h"
 #include "JsonLinesReader.h"
+#include "ThreadedSource.h"
 
 #ifdef SWDE20_HAVE_GDAL
 #include "GisModule.h"
@@ -132,7 +133,15 @@ std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool
         const SwdeGisModule* gis = GisModule(problem);
         if (!gis)
             return nullptr;
-        return gis->open(options.input, options.gis, countExtent, std::move(notes), problem);
+        std::unique_ptr<CInputSource> source =
+            gis->open(options.input, options.gis, countExtent, notes, problem);
+        if (!source || ToolThreads(options.threads) < 2)
+            return source;
+        // The notes of opening the source have reached the run; those of reading it arrive with the
+        // features they belong to.
+        auto threaded = std::make_unique<CThreadedSource>(std::move(source));
+        threaded->SetNoteHandler(std::move(notes));
+        return threaded;
     }
 #else
     (void)notes;

@@ -34,15 +34,6 @@ struct Batch {
     bool parsed = false;
 };
 
-// Moves a parsed object to the caller without copying its arrays: the caller's arrays come back to the
-// batch, which resets them for its next line, so their capacity stays in use.
-void HandOver(CSwdeObject& from, CSwdeObject& to) {
-    static_cast<CSwdeGenObject&>(to) = from;
-    to.vertices.Vector().swap(from.vertices.Vector());
-    to.attrs.Vector().swap(from.attrs.Vector());
-    to.rels.Vector().swap(from.rels.Vector());
-}
-
 } // namespace
 
 struct CJsonLinesPipeline::Impl {
@@ -255,7 +246,7 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.line = unit.line;
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
-            HandOver(p.current->objects[index], object);
+            HandOverSwdeObject(p.current->objects[index], object);
             return Status::Object;
         }
         message = unit.message;

@@ -199,13 +199,7 @@ std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisO
 bool COgrSource::Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
                          std::string& problem) {
     RegisterDrivers();
-    CPLPushErrorHandlerEx(
-        [](CPLErr level, CPLErrorNum, const char* text) {
-            auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
-            if (level == CE_Warning && text)
-                self->Note(std::string("GDAL: ") + text);
-        },
-        this);
+    PushNoteHandler();
     impl->handlerPushed = true;
     impl->displayName = OgrDisplayName(name);
     impl->swapXy = options.swapXy;
@@ -226,6 +220,26 @@ bool COgrSource::Prepare(const std::string& name, const GisOptions& options, boo
         return false;
     }
     return impl->SelectLayers(options, countFeatures, problem);
+}
+
+// GDAL keeps its error handlers per thread: each thread that reads the source sends the warnings of its
+// reads to the source's notes.
+void COgrSource::PushNoteHandler() {
+    CPLPushErrorHandlerEx(
+        [](CPLErr level, CPLErrorNum, const char* text) {
+            auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
+            if (level == CE_Warning && text)
+                self->Note(std::string("GDAL: ") + text);
+        },
+        this);
+}
+
+void COgrSource::AttachThread() {
+    PushNoteHandler();
+}
+
+void COgrSource::DetachThread() {
+    CPLPopErrorHandler();
 }
 
 CInputSource::Status COgrSource::Next(CSwdeObject& object) {

@@ -29,8 +29,11 @@ public:
     std::string PositionKey() const override;
     const char* UnitName() const override { return "feature"; }
     double Fraction() const override;
+    void AttachThread() override;
+    void DetachThread() override;
 
 private:
+    void PushNoteHandler();
     struct Impl;
     COgrSource();
     bool Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
