@@ -43,8 +43,8 @@ struct CJsonLinesPipeline::Impl {
         // The objects of the ring start without the room a host object reserves: their arrays grow to
         // what the lines need, and the run's object trades arrays with them.
         for (Batch& batch : ring) {
-            batch.units.resize(limits.batchLines);
-            batch.objects.resize(limits.batchLines);
+            batch.units.resize(std::max<size_t>(limits.batchLines, 1));
+            batch.objects.resize(batch.units.size());
             for (CSwdeObject& object : batch.objects) {
                 std::vector<CSwdeVertex>().swap(object.vertices.Vector());
                 std::vector<CSwdeAttr>().swap(object.attrs.Vector());
