@@ -241,6 +241,12 @@ void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
                  "report and skip input lines or features that give no object, instead of ending the run");
     app.add_flag("--progress", options.progress, "show progress on standard error");
     app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
+    app.add_option(
+           "--threads", options.threads,
+           "threads of the run: the input is read and parsed beside the export; 1 does everything in one "
+           "thread (default: one per core, at most 4)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64));
     app.set_version_flag("--version", std::string("swde-export ") + SWDE20_VERSION);
 }
 

@@ -60,6 +60,7 @@ struct ExportOptions {
     bool skipFailures = false;
     bool progress = false;
     bool quiet = false;
+    int threads = 0; ///< 0: one per core, up to a few
 
     // The test hook (SWDE20_FAULT): faults injected into the library's file layer, and a line with the
     // counts of its calls at the end of the run.

@@ -2,16 +2,25 @@
 // INPUT is JSON Lines, as it always was.
 #include "InputOpen.h"
 
+#include "JsonLinesPipeline.h"
 #include "JsonLinesReader.h"
+#include "ThreadedSource.h"
 
 #ifdef SWDE20_HAVE_GDAL
-#include "OgrSource.h"
+#include "GisModule.h"
+#include "GisName.h"
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -39,6 +48,16 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
     return true;
 }
 
+// Standard input redirected from a file reads as fast as a named file.
+bool StdinIsFile() {
+#ifndef _WIN32
+    struct stat status {};
+    return fstat(0, &status) == 0 && S_ISREG(status.st_mode);
+#else
+    return false;
+#endif
+}
+
 std::unique_ptr<CInputSource> OpenJsonLines(const ExportOptions& options, std::string& problem) {
     std::FILE* stream = options.input == "-" ? stdin : std::fopen(options.input.c_str(), "rb");
     if (!stream) {
@@ -47,15 +66,28 @@ std::unique_ptr<CInputSource> OpenJsonLines(const ExportOptions& options, std::s
     }
     auto reader = std::make_unique<CJsonLinesFile>(stream, InputDisplayName(options));
     std::error_code ec;
-    if (stream != stdin && std::filesystem::is_regular_file(options.input, ec)) {
+    bool file = stream == stdin ? StdinIsFile() : std::filesystem::is_regular_file(options.input, ec);
+    if (stream != stdin && file) {
         auto size = std::filesystem::file_size(options.input, ec);
         if (!ec)
             reader->SetSize(static_cast<long long>(size));
     }
-    return reader;
+    // Only a file is read on threads: a read from a pipe or terminal can wait for ever, and the run could
+    // not end before it returns.
+    int threads = ToolThreads(options.threads);
+    if (threads < 2 || !file)
+        return reader;
+    return std::make_unique<CJsonLinesPipeline>(std::move(reader), threads - 1);
 }
 
 } // namespace
+
+int ToolThreads(int requested) {
+    if (requested > 0)
+        return requested;
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min(cores, kDefaultThreads));
+}
 
 bool GisInputAvailable() {
 #ifdef SWDE20_HAVE_GDAL
@@ -84,7 +116,8 @@ std::string InputDisplayName(const ExportOptions& options) {
 
 bool CheckTargetSrs(const std::string& srs, std::string& problem) {
 #ifdef SWDE20_HAVE_GDAL
-    return OgrCheckSrs(srs, problem);
+    const SwdeGisModule* gis = GisModule(problem);
+    return gis && gis->checkSrs(srs, problem);
 #else
     (void)srs;
     problem = "this swde-export reads no GIS sources";
@@ -96,8 +129,20 @@ std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool
                                               std::function<void(const std::string&)> notes,
                                               std::string& problem) {
 #ifdef SWDE20_HAVE_GDAL
-    if (options.inputFormat == InputFormat::Gis)
-        return COgrSource::Open(options.input, options.gis, countExtent, std::move(notes), problem);
+    if (options.inputFormat == InputFormat::Gis) {
+        const SwdeGisModule* gis = GisModule(problem);
+        if (!gis)
+            return nullptr;
+        std::unique_ptr<CInputSource> source =
+            gis->open(options.input, options.gis, countExtent, notes, problem);
+        if (!source || ToolThreads(options.threads) < 2)
+            return source;
+        // The notes of opening the source have reached the run; those of reading it arrive with the
+        // features they belong to.
+        auto threaded = std::make_unique<CThreadedSource>(std::move(source));
+        threaded->SetNoteHandler(std::move(notes));
+        return threaded;
+    }
 #else
     (void)notes;
 #endif

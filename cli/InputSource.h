@@ -40,6 +40,12 @@ public:
     /// Receives the source's notes (a driver's warnings), UTF-8 texts without position.
     void SetNoteHandler(std::function<void(const std::string&)> handler) { noteHandler = std::move(handler); }
 
+    /// Called on a thread other than the one that opened the source before it calls Next there, and
+    /// after its last call: a source whose driver keeps state per thread (such as where its warnings go)
+    /// sets that thread up and back.
+    virtual void AttachThread() {}
+    virtual void DetachThread() {}
+
 protected:
     void Note(const std::string& text) const {
         if (noteHandler)
@@ -51,6 +57,10 @@ protected:
 private:
     std::function<void(const std::string&)> noteHandler;
 };
+
+/// Moves the content of `from` into `to` without copying the arrays: they trade arrays, so the capacity of
+/// both stays in use.
+void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to);
 
 /// Empties a host object for the next unit: the general part's defaults and no vertices, attributes or
 /// relations (the arrays keep their capacity).

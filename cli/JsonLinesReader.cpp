@@ -123,10 +123,9 @@ bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view 
         return Fail(where.Name(key) + ": expected a string");
     if (error_code code = value.get_string().get(utf8))
         return Json(code);
-    std::string cp1250, problem;
-    if (!ToolTextToCp1250(utf8, width, cp1250, problem))
+    std::string problem;
+    if (!ToolTextToField(utf8, field, width, problem))
         return Fail(where.Name(key) + ": " + problem);
-    SwdeCopyField(field, width, cp1250);
     return true;
 }
 
@@ -156,20 +155,20 @@ bool ObjectBuilder::Integer(sj::value& value, const Where& where, std::string_vi
     sj::json_type type{};
     if (!Type(value, type))
         return false;
-    std::string range = " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+    auto range = [lo, hi] { return " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")"; };
     if (type != sj::json_type::number)
-        return Fail(where.Name(key) + ": expected an integer" + range);
+        return Fail(where.Name(key) + ": expected an integer" + range());
     // The token's spelling tells a fraction or exponent (not an integer) from digits too many for 64 bits.
     std::string_view token = value.raw_json_token();
     size_t digits = token.find_first_not_of("0123456789", !token.empty() && token[0] == '-' ? 1 : 0);
     bool integral = digits == std::string_view::npos ||
                     token.find_first_not_of(" \t\r\n", digits) == std::string_view::npos;
     if (!integral)
-        return Fail(where.Name(key) + ": expected an integer" + range);
+        return Fail(where.Name(key) + ": expected an integer" + range());
     if (value.get_int64().get(out))
-        return Fail(where.Name(key) + ": integer out of range" + range);
+        return Fail(where.Name(key) + ": integer out of range" + range());
     if (out < lo || out > hi)
-        return Fail(where.Name(key) + ": integer " + std::to_string(out) + " out of range" + range);
+        return Fail(where.Name(key) + ": integer " + std::to_string(out) + " out of range" + range());
     return true;
 }
 
@@ -215,19 +214,31 @@ bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view 
 // Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
 bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen, const char* const* names,
                            unsigned count, const Where& where, unsigned& index) {
-    if (error_code code = field.unescaped_key().get(key))
-        return Json(code);
+    // The names hold no escapes, so a key's raw spelling finds them; only a key that matches none is
+    // unescaped, to find one spelled with escapes and to be shown.
+    sj::raw_json_string raw = field.key();
     for (index = 0; index < count; ++index) {
-        if (key == names[index])
+        if (raw.unsafe_is_equal(names[index])) {
+            key = names[index];
             break;
+        }
     }
+    if (index == count) {
+        if (error_code code = field.unescaped_key().get(key))
+            return Json(code);
+        for (index = 0; index < count; ++index) {
+            if (key == names[index])
+                break;
+        }
+    }
+    bool known = index < count;
+    if (known && seen.Add(index))
+        return true;
     std::string owner = where.array ? where.Self() + ": " : std::string();
     std::string shown = ToolTextShown(key);
-    if (index == count)
+    if (!known)
         return Fail(owner + "unknown member '" + shown + "'");
-    if (!seen.Add(index))
-        return Fail(owner + "member '" + shown + "' given twice");
-    return true;
+    return Fail(owner + "member '" + shown + "' given twice");
 }
 
 template <typename Element, typename Fill>
@@ -248,7 +259,7 @@ bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>
             return Fail(where.Self() + ": expected an object");
         if (code)
             return Json(code);
-        Element& item = items[items.Add(Element())];
+        Element& item = items.Vector().emplace_back();
         if (!(this->*fill)(members, where, item))
             return false;
         ++where.index;
@@ -416,15 +427,22 @@ struct CJsonObjectParser::Impl {
 CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
 CJsonObjectParser::~CJsonObjectParser() = default;
 
+static_assert(CJsonObjectParser::kPadding >= simdjson::SIMDJSON_PADDING, "the parser reads past the text");
+
 bool CJsonObjectParser::Parse(std::string& json, CSwdeObject& object, std::string& error) {
-    ResetSwdeObject(object);
-    // simdjson reads up to SIMDJSON_PADDING bytes past the text; give it zeroed spare capacity.
+    // Zeroed spare capacity past the text.
     size_t length = json.size();
-    json.append(simdjson::SIMDJSON_PADDING, '\0');
+    json.append(kPadding, '\0');
     json.resize(length);
+    return ParsePadded(json, object, error);
+}
+
+bool CJsonObjectParser::ParsePadded(std::string_view json, CSwdeObject& object, std::string& error) {
+    ResetSwdeObject(object);
     sj::document doc;
     error_code code =
-        impl->parser.iterate(simdjson::padded_string_view(json.data(), length, json.capacity())).get(doc);
+        impl->parser.iterate(simdjson::padded_string_view(json.data(), json.size(), json.size() + kPadding))
+            .get(doc);
     ObjectBuilder builder(error);
     if (code) {
         error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
@@ -452,9 +470,11 @@ bool CJsonLinesReader::Refill() {
 }
 
 // A line that grows beyond the limit is dropped as it is read, so a file without line ends cannot
-// exhaust memory; its remaining bytes are skipped up to the next line end.
-CJsonLinesReader::LineResult CJsonLinesReader::ReadLine() {
-    line.clear();
+// exhaust memory; its remaining bytes are skipped up to the next line end. The line is appended to
+// `text` from its current end.
+CJsonLinesReader::LineResult CJsonLinesReader::ReadLine(std::string& text) {
+    const size_t from = text.size();
+    size_t length = 0;
     bool any = false, tooLong = false;
     for (;;) {
         if (bufferPos == buffer.size() && !Refill()) {
@@ -469,60 +489,87 @@ CJsonLinesReader::LineResult CJsonLinesReader::ReadLine() {
         const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
         size_t take = end ? static_cast<size_t>(end - start) : available;
         any = true;
-        if (!tooLong && line.size() + take > maxLine) {
+        if (!tooLong && length + take > maxLine) {
             tooLong = true;
-            line.clear();
-            line.shrink_to_fit();
+            text.resize(from);
+            text.shrink_to_fit();
         }
         if (!tooLong)
-            line.append(start, take);
+            text.append(start, take);
+        length += take;
         bufferPos += take + (end ? 1 : 0);
         if (end)
             break;
     }
     if (tooLong)
         return LineResult::TooLong;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (lineNumber == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        line.erase(0, 3);
+    if (text.size() > from && text.back() == '\r')
+        text.pop_back();
+    if (lineNumber == 0 && text.compare(from, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(from, 3);
     return LineResult::Line;
 }
 
+std::string CJsonLinesReader::WhereAt(long number) const {
+    return displayName + ":" + std::to_string(number);
+}
+
 std::string CJsonLinesReader::Where() const {
-    return displayName + ":" + std::to_string(lineNumber);
+    return WhereAt(lineNumber);
+}
+
+double CJsonLinesReader::FractionOf(long long bytes, long long size) {
+    if (size < 0)
+        return -1;
+    if (size == 0 || bytes >= size)
+        return 1;
+    return static_cast<double>(bytes) / static_cast<double>(size);
 }
 
 double CJsonLinesReader::Fraction() const {
-    if (size < 0)
-        return -1;
-    if (size == 0 || bytesRead >= size)
-        return 1;
-    return static_cast<double>(bytesRead) / static_cast<double>(size);
+    return FractionOf(bytesRead, size);
 }
 
-CJsonLinesReader::Status CJsonLinesReader::Fail(const std::string& problem) {
-    message = Where() + ": " + problem;
-    return Status::Error;
+std::string CJsonLinesReader::MessageAt(long number, const std::string& problem) const {
+    return WhereAt(number) + ": " + problem;
+}
+
+std::string CJsonLinesReader::ProblemOf(LineKind kind) const {
+    if (kind == LineKind::Failed)
+        return std::string("read error: ") + std::strerror(readErrno);
+    return "line longer than " + std::to_string(maxLine) + " bytes";
+}
+
+CJsonLinesReader::LineKind CJsonLinesReader::NextLine(std::string& text) {
+    const size_t from = text.size();
+    for (;;) {
+        LineResult result = ReadLine(text);
+        if (result == LineResult::End)
+            return LineKind::End;
+        ++lineNumber;
+        if (result == LineResult::Failed)
+            return LineKind::Failed;
+        if (result == LineResult::TooLong)
+            return LineKind::TooLong;
+        if (text.find_first_not_of(" \t\r", from) != std::string::npos)
+            return LineKind::Text;
+        text.resize(from);
+    }
 }
 
 CJsonLinesReader::Status CJsonLinesReader::Next(CSwdeObject& object) {
-    for (;;) {
-        LineResult result = ReadLine();
-        if (result == LineResult::End)
-            return Status::End;
-        ++lineNumber;
-        if (result == LineResult::Failed) {
-            message = Where() + ": read error: " + std::strerror(readErrno);
-            return Status::ReadError;
-        }
-        if (result == LineResult::TooLong)
-            return Fail("line longer than " + std::to_string(maxLine) + " bytes");
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        std::string problem;
-        if (!parser.Parse(line, object, problem))
-            return Fail(problem);
-        return Status::Object;
+    line.clear();
+    LineKind kind = NextLine(line);
+    if (kind == LineKind::End)
+        return Status::End;
+    if (kind != LineKind::Text) {
+        message = MessageAt(lineNumber, ProblemOf(kind));
+        return kind == LineKind::Failed ? Status::ReadError : Status::Error;
     }
+    std::string problem;
+    if (!parser.Parse(line, object, problem)) {
+        message = MessageAt(lineNumber, problem);
+        return Status::Error;
+    }
+    return Status::Object;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 /// Parses the JSON text of one object into a host object. Strict: unknown or repeated members, wrong
 /// types, out-of-range integers, and texts that do not fit their fields in Windows-1250 are errors.
@@ -20,9 +21,14 @@ public:
     CJsonObjectParser(const CJsonObjectParser&) = delete;
     CJsonObjectParser& operator=(const CJsonObjectParser&) = delete;
 
+    /// Bytes the parser may read past the end of a text.
+    static constexpr size_t kPadding = 64;
+
     /// Fills `object` (reset first) from `json`. The parser pads `json` in place (it may reallocate).
     /// On failure returns false; `error` names the member and the problem.
     bool Parse(std::string& json, CSwdeObject& object, std::string& error);
+    /// Parse for a text followed by at least kPadding readable bytes of zeros.
+    bool ParsePadded(std::string_view json, CSwdeObject& object, std::string& error);
 
 private:
     struct Impl;
@@ -40,6 +46,28 @@ public:
     CJsonLinesReader(std::FILE* stream, std::string displayName, size_t maxLine = kDefaultMaxLine);
 
     Status Next(CSwdeObject& object) override;
+
+    /// What NextLine found.
+    enum class LineKind {
+        Text,    ///< a line that is not blank
+        TooLong, ///< a line longer than the limit; ProblemOf() describes it
+        Failed,  ///< the stream failed; ProblemOf() describes it
+        End,     ///< no more lines
+    };
+    /// The reading half of Next: skips blank lines and appends the next line's text (without its line
+    /// end) to `text`. LineNumber() and Fraction() then describe that line.
+    LineKind NextLine(std::string& text);
+    /// The problem of a TooLong or Failed line, as Message() would give it after Next.
+    std::string ProblemOf(LineKind kind) const;
+    /// "<where>: <problem>" for the line `number`, as Message() gives it.
+    std::string MessageAt(long number, const std::string& problem) const;
+    /// Where(), for the line `number`.
+    std::string WhereAt(long number) const;
+    /// The bytes of the stream read so far and its size (negative when not known).
+    long long BytesRead() const { return bytesRead; }
+    long long Size() const { return size; }
+    /// The share `bytes` is of `size`, as Fraction() gives it.
+    static double FractionOf(long long bytes, long long size);
     /// 1-based number of the line last read.
     long LineNumber() const { return lineNumber; }
     /// "<file>:<line>"; Message() after Error or ReadError is "<file>:<line>: <problem>".
@@ -53,9 +81,8 @@ public:
 
 private:
     enum class LineResult { Line, TooLong, End, Failed };
-    LineResult ReadLine();
+    LineResult ReadLine(std::string& text);
     bool Refill();
-    Status Fail(const std::string& problem);
 
     std::FILE* stream;
     std::string displayName;

@@ -199,13 +199,7 @@ std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisO
 bool COgrSource::Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
                          std::string& problem) {
     RegisterDrivers();
-    CPLPushErrorHandlerEx(
-        [](CPLErr level, CPLErrorNum, const char* text) {
-            auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
-            if (level == CE_Warning && text)
-                self->Note(std::string("GDAL: ") + text);
-        },
-        this);
+    PushNoteHandler();
     impl->handlerPushed = true;
     impl->displayName = OgrDisplayName(name);
     impl->swapXy = options.swapXy;
@@ -226,6 +220,26 @@ bool COgrSource::Prepare(const std::string& name, const GisOptions& options, boo
         return false;
     }
     return impl->SelectLayers(options, countFeatures, problem);
+}
+
+// GDAL keeps its error handlers per thread: each thread that reads the source sends the warnings of its
+// reads to the source's notes.
+void COgrSource::PushNoteHandler() {
+    CPLPushErrorHandlerEx(
+        [](CPLErr level, CPLErrorNum, const char* text) {
+            auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
+            if (level == CE_Warning && text)
+                self->Note(std::string("GDAL: ") + text);
+        },
+        this);
+}
+
+void COgrSource::AttachThread() {
+    PushNoteHandler();
+}
+
+void COgrSource::DetachThread() {
+    CPLPopErrorHandler();
 }
 
 CInputSource::Status COgrSource::Next(CSwdeObject& object) {
@@ -284,27 +298,6 @@ double COgrSource::Fraction() const {
     if (impl->total == 0 || impl->read >= impl->total)
         return 1;
     return static_cast<double>(impl->read) / static_cast<double>(impl->total);
-}
-
-std::string OgrDisplayName(const std::string& name) {
-    std::string shown = name;
-    const std::string key = "password=";
-    for (size_t at = 0; at + key.size() <= shown.size(); ++at) {
-        if (!EQUALN(shown.c_str() + at, key.c_str(), key.size()))
-            continue;
-        size_t start = at + key.size(), end = start;
-        if (end < shown.size() && shown[end] == '\'') {
-            for (++end; end < shown.size() && shown[end] != '\''; ++end)
-                end += shown[end] == '\\' ? 1 : 0;
-            end = std::min(end + 1, shown.size());
-        } else {
-            while (end < shown.size() && !std::isspace(static_cast<unsigned char>(shown[end])))
-                ++end;
-        }
-        shown.replace(start, end - start, "***");
-        at = start + 2;
-    }
-    return shown;
 }
 
 bool OgrCheckSrs(const std::string& srs, std::string& problem) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExportOptions.h"
+#include "GisName.h"
 #include "InputSource.h"
 
 #include <functional>
@@ -28,8 +29,11 @@ public:
     std::string PositionKey() const override;
     const char* UnitName() const override { return "feature"; }
     double Fraction() const override;
+    void AttachThread() override;
+    void DetachThread() override;
 
 private:
+    void PushNoteHandler();
     struct Impl;
     COgrSource();
     bool Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
@@ -37,9 +41,6 @@ private:
 
     std::unique_ptr<Impl> impl;
 };
-
-/// The source's name as messages show it: the value of a password in a connection string is hidden.
-std::string OgrDisplayName(const std::string& name);
 
 /// Checks a coordinate system as --t-srs takes it (an EPSG code, WKT, a PROJ string, ...).
 bool OgrCheckSrs(const std::string& srs, std::string& problem);

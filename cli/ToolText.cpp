@@ -4,6 +4,7 @@
 #include "common/SwdeText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -74,20 +75,51 @@ bool Digits(std::string_view text, size_t pos, size_t count, int& value) {
     return true;
 }
 
-} // namespace
+// Windows-1250 bytes of the code points below U+0800, 0 for those it lacks (ASCII maps to itself).
+struct Cp1250Below800 {
+    unsigned char bytes[0x800] = {0};
+    Cp1250Below800() {
+        for (unsigned k = 0; k < 128; ++k) {
+            bytes[k] = static_cast<unsigned char>(k);
+            uint16_t cp = kCp1250ToUnicode[k];
+            if (cp != 0 && cp < 0x800 && bytes[cp] == 0)
+                bytes[cp] = static_cast<unsigned char>(0x80 + k);
+        }
+    }
+};
 
-bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
-    size_t at = cp1250.find_first_of(",;");
-    if (at == std::string_view::npos)
-        return true;
-    // One byte is one character in Windows-1250.
-    problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +
-              ", which would end its field of the record line; identifiers and references cannot hold ',' or "
-              "';'";
-    return false;
+// The common case of the conversion: ASCII and two-byte characters that Windows-1250 holds and the SWDE
+// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes).
+// Anything else (a control character, a longer or malformed sequence, a refused character, a text too
+// long) gives npos and is left to the full conversion, which finds and describes the problem.
+size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
+    static const Cp1250Below800 table;
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size(); ++n) {
+        if (n == limit)
+            return std::string_view::npos;
+        auto c = static_cast<unsigned char>(utf8[i]);
+        char byte = 0;
+        if ((c >= 0x20 && c < 0x7F) || c == '\t') {
+            byte = static_cast<char>(c);
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            byte = static_cast<char>(table.bytes[cp]);
+            if (byte == 0 || !SwdeIsoKeeps(byte))
+                return std::string_view::npos;
+            i += 2;
+        } else {
+            return std::string_view::npos;
+        }
+        out[n] = byte;
+    }
+    return n;
 }
 
-bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+// The full conversion, with its problems.
+bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (IsControl(c)) {
@@ -116,6 +148,47 @@ bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem) {
+    if (width == 0) {
+        std::string unused;
+        return ToolTextToCp1250(utf8, 0, unused, problem);
+    }
+    // A text that fits has at most width - 1 characters and the field holds them and the terminator.
+    size_t n = FastConvert(utf8, width - 1, field);
+    if (n != std::string_view::npos) {
+        field[n] = '\0';
+        return true;
+    }
+    std::string cp1250;
+    if (!SlowToCp1250(utf8, width, cp1250, problem))
+        return false;
+    SwdeCopyField(field, width, cp1250);
+    return true;
+}
+
+bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
+    size_t at = cp1250.find_first_of(",;");
+    if (at == std::string_view::npos)
+        return true;
+    // One byte is one character in Windows-1250.
+    problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +
+              ", which would end its field of the record line; identifiers and references cannot hold ',' or "
+              "';'";
+    return false;
+}
+
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+    out.resize(utf8.size());
+    size_t n = FastConvert(utf8, width > 0 ? width - 1 : utf8.size(), out.empty() ? nullptr : &out[0]);
+    if (n != std::string_view::npos) {
+        out.resize(n);
+        return true;
+    }
+    return SlowToCp1250(utf8, width, out, problem);
 }
 
 std::string ToolTextForReport(std::string_view utf8) {

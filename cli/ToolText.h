@@ -16,6 +16,10 @@
 /// failure returns false and describes the problem in `problem`.
 bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem);
 
+/// ToolTextToCp1250 straight into a fixed field of `width` bytes (width > 0), zero-terminated; the same
+/// checks and problems. The field's content is undefined on failure.
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem);
+
 /// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a
 /// reference: ',' and ';' end the fields of such a line, so a text holding either cannot be written.
 /// False with `problem` set.

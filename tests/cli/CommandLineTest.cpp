@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--sn value of ON: text of 261 characters is longer than the field's limit of 260"},
         UsageCase{{"--tr", "Жук"}, nullptr, "--tr: character 'Ж'"},
         UsageCase{{"--zr", "a\nb"}, nullptr, "--zr: text holds a line end"},
-        UsageCase{{"--unknown"}, nullptr, "--unknown"}, UsageCase{{"extra.jsonl"}, nullptr, "extra.jsonl"},
+        UsageCase{{"--threads", "0"}, nullptr, "--threads"},
+        UsageCase{{"--threads", "two"}, nullptr, "--threads"}, UsageCase{{"--unknown"}, nullptr, "--unknown"},
+        UsageCase{{"extra.jsonl"}, nullptr, "extra.jsonl"},
         UsageCase{{"--temp-dir", "/nonexistent/dir"}, nullptr, "--temp-dir /nonexistent/dir"},
         UsageCase{{"--alt-dir", "/nonexistent/dir"}, nullptr, "--alt-dir /nonexistent/dir"}));
 

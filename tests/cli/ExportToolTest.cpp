@@ -394,6 +394,40 @@ TEST_F(ExportTool, ManyRejectionsAreListedUpToTheLimit) {
     EXPECT_EQ(report.find("in.jsonl:1209: unknown member 'bad'"), std::string::npos) << "one per kind";
 }
 
+// However many threads read the input, the run writes the same files and messages and ends alike: over
+// input of many batches, with rejected objects, skipped lines and the progress bar.
+TEST_F(ExportTool, ThreadsChangeNothingTheRunWrites) {
+    std::string input;
+    for (int i = 1; i <= 3000; ++i) {
+        std::string n = std::to_string(i);
+        input += i % 97 == 0   ? "{\"appCode\": \"G5KLU\", \"ident\": 7}\n"
+                 : i % 89 == 0 ? "\n"
+                 : i % 83 == 0 ? R"({"appCode": "G5XYZ", "ident": "X.)" + n + "\"}\n"
+                 : i % 2 == 0  ? R"({"appCode": "G5ADR", "ident": "ADR.)" + n +
+                                    R"(", "attrs": [{"name": "G5MSC", "text": "Łódź"}]})" + "\n"
+                              : kKlu + "\n";
+    }
+    ToolResult single;
+    std::string output, report;
+    for (const char* threads : {"1", "2", "3", "8"}) {
+        std::remove(dir.File("out.swd.log").c_str());
+        ToolResult r = Run(input, {"--skip-failures", "--progress", "--timestamp", "2015-03-07T09:05:03",
+                                   "--threads", threads});
+        EXPECT_EQ(r.status, 3) << r.err;
+        if (std::string(threads) == "1") {
+            single = r;
+            output = Output();
+            report = Report();
+            EXPECT_TRUE(Contains(r.err, "90...100 - done.")) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, single.status) << threads;
+        EXPECT_EQ(r.err, single.err) << threads;
+        EXPECT_EQ(Output(), output) << threads;
+        EXPECT_EQ(Report(), report) << threads;
+    }
+}
+
 TEST_F(ExportTool, MissingOutputDirectoryEndsTheRunBeforeReading) {
     WriteFile(dir.File("in.jsonl"), kGood);
     ToolResult r =

@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace swdetest;
@@ -506,5 +508,37 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "swde-export: GDAL: driver GPKG does not support open option NO_SUCH_OPTION\n"}),
     CaseName<FormatCase>);
+
+} // namespace
+
+namespace {
+
+// A copy of the tool without its GIS module still reads JSON Lines, and a GIS source ends the run with
+// the reason rather than a loader's failure at the start.
+TEST_F(GisExport, WithoutItsGisModuleTheToolStillReadsJsonLines) {
+    namespace fs = std::filesystem;
+    fs::path tool = SWDE_EXPORT_TOOL;
+    if (!fs::exists(tool.parent_path() / "swde-export-gis.so"))
+        GTEST_SKIP() << "the GIS reader is linked into this swde-export";
+    fs::create_directory(dir.File("alone"));
+    fs::copy_file(tool, dir.File("alone/swde-export"));
+    Write("layers.gpkg", AllLayers());
+    WriteFile(dir.File("layers.jsonl"), ReadFile(DataPath("cli/gis/layers.jsonl")));
+    auto run = [&](const char* input) {
+        std::string command = "cd '" + dir.Path() +
+                              "' && alone/swde-export -c swde.ini -o out.swd --coord-sys " +
+                              "2000-6 --timestamp 2015-03-07T09:05:03 " + input + " 2> err.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("layers.jsonl"), 0) << ReadFile(dir.File("err.txt"));
+    ExpectGolden("cli/gis/layers.swd");
+    EXPECT_EQ(run("layers.gpkg"), 1);
+    std::string err = ReadFile(dir.File("err.txt"));
+    EXPECT_TRUE(
+        Contains(err, "swde-export: error: the GIS reader of this swde-export is missing (looked for "))
+        << err;
+    EXPECT_TRUE(Contains(err, "; no SWDE file written")) << err;
+}
 
 } // namespace

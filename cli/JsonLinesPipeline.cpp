@@ -1,0 +1,273 @@
+// The batches of the pipeline move through a ring: the splitter fills the slot of batch n once the
+// consumer has released batch n - ring size, a parser claims the filled batches in order, and the consumer
+// takes batch n only when it is parsed. One mutex guards the counters and the parsed marks; a batch's
+// contents belong to one thread at a time, handed on under that mutex.
+#include "JsonLinesPipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Status = CInputSource::Status;
+using LineKind = CJsonLinesReader::LineKind;
+
+/// One line of a batch and what became of it.
+struct Unit {
+    Status status = Status::End;
+    long line = 0;
+    long long bytesRead = 0;
+    size_t offset = 0, length = 0; // of the line's text in the batch
+    std::string message;           // after Error and ReadError
+};
+
+struct Batch {
+    std::string text; // the lines, each followed by the parser's padding
+    std::vector<Unit> units;
+    std::vector<CSwdeObject> objects; // one per unit
+    size_t count = 0;
+    bool parsed = false;
+};
+
+} // namespace
+
+struct CJsonLinesPipeline::Impl {
+    Impl(std::unique_ptr<CJsonLinesReader> reader_, size_t parsers, Limits limits_)
+        : reader(std::move(reader_)), limits(limits_),
+          ring(limits.batches > 0 ? limits.batches : 2 * parsers + 2) {
+        // The objects of the ring start without the room a host object reserves: their arrays grow to
+        // what the lines need, and the run's object trades arrays with them.
+        for (Batch& batch : ring) {
+            batch.units.resize(std::max<size_t>(limits.batchLines, 1));
+            batch.objects.resize(batch.units.size());
+            for (CSwdeObject& object : batch.objects) {
+                std::vector<CSwdeVertex>().swap(object.vertices.Vector());
+                std::vector<CSwdeAttr>().swap(object.attrs.Vector());
+                std::vector<CSwdeRel>().swap(object.rels.Vector());
+            }
+        }
+    }
+
+    Batch& At(long long seq) { return ring[static_cast<size_t>(seq) % ring.size()]; }
+    void Split();
+    bool Fill(Batch& batch);
+    void Parse();
+    Batch& Take();
+    void Release();
+    void Stop();
+
+    std::unique_ptr<CJsonLinesReader> reader;
+    const Limits limits;
+    std::vector<Batch> ring;
+
+    std::mutex mutex;
+    std::condition_variable splitterWakes, parserWakes, consumerWakes;
+    long long filled = 0;   // batches the splitter has handed on
+    long long claimed = 0;  // batches a parser has taken
+    long long released = 0; // batches the consumer is done with
+    size_t bytesInFlight = 0;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    // The consumer's side: the batch it reads and the line it gave last.
+    Batch* current = nullptr;
+    size_t next = 0;
+    long line = 0;
+    long long bytesRead = 0;
+    bool finished = false;
+    Status last = Status::End;
+    bool sequential = false; // the threads could not be started: the reader is read in this thread
+};
+
+// Splits the stream into batches until it ends or fails; that last unit ends the last batch.
+void CJsonLinesPipeline::Impl::Split() {
+    for (long long seq = 0;; ++seq) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            splitterWakes.wait(lock, [&] {
+                bool slotFree = seq - released < static_cast<long long>(ring.size());
+                return stopping || (slotFree && (bytesInFlight < limits.bytesInFlight || seq == released));
+            });
+            if (stopping)
+                return;
+        }
+        Batch& batch = At(seq);
+        bool ended = Fill(batch);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bytesInFlight += batch.text.size();
+            ++filled;
+        }
+        parserWakes.notify_one();
+        if (ended)
+            return;
+    }
+}
+
+// True when the stream has ended or failed.
+bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
+    batch.text.clear();
+    batch.count = 0;
+    for (;;) {
+        Unit& unit = batch.units[batch.count++];
+        unit.offset = batch.text.size();
+        LineKind kind = reader->NextLine(batch.text);
+        unit.length = batch.text.size() - unit.offset;
+        unit.line = reader->LineNumber();
+        unit.bytesRead = reader->BytesRead();
+        unit.message.clear();
+        switch (kind) {
+        case LineKind::Text:
+            unit.status = Status::Object;
+            batch.text.append(CJsonObjectParser::kPadding, '\0');
+            break;
+        case LineKind::TooLong:
+            unit.status = Status::Error;
+            unit.message = reader->MessageAt(unit.line, reader->ProblemOf(kind));
+            break;
+        case LineKind::Failed:
+            unit.status = Status::ReadError;
+            unit.message = reader->MessageAt(unit.line, reader->ProblemOf(kind));
+            return true;
+        case LineKind::End:
+            unit.status = Status::End;
+            return true;
+        }
+        if (batch.count == batch.units.size() || batch.text.size() >= limits.batchBytes)
+            return false;
+    }
+}
+
+void CJsonLinesPipeline::Impl::Parse() {
+    CJsonObjectParser parser;
+    std::string problem;
+    for (;;) {
+        long long seq = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            parserWakes.wait(lock, [&] { return stopping || claimed < filled; });
+            if (stopping)
+                return;
+            seq = claimed++;
+        }
+        Batch& batch = At(seq);
+        for (size_t i = 0; i < batch.count; ++i) {
+            Unit& unit = batch.units[i];
+            if (unit.status != Status::Object)
+                continue;
+            std::string_view text(batch.text.data() + unit.offset, unit.length);
+            if (!parser.ParsePadded(text, batch.objects[i], problem)) {
+                unit.status = Status::Error;
+                unit.message = reader->MessageAt(unit.line, problem);
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batch.parsed = true;
+        }
+        consumerWakes.notify_one();
+    }
+}
+
+Batch& CJsonLinesPipeline::Impl::Take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    consumerWakes.wait(lock, [&] { return released < filled && At(released).parsed; });
+    return At(released);
+}
+
+void CJsonLinesPipeline::Impl::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Batch& batch = At(released);
+        batch.parsed = false;
+        bytesInFlight -= batch.text.size();
+        ++released;
+    }
+    splitterWakes.notify_one();
+}
+
+void CJsonLinesPipeline::Impl::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    splitterWakes.notify_all();
+    parserWakes.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// The splitter starts last, so that when a thread cannot be started nothing has been read yet and the
+// reader serves the run in this thread.
+CJsonLinesPipeline::CJsonLinesPipeline(std::unique_ptr<CJsonLinesReader> reader, int parsers, Limits limits)
+    : impl(
+          std::make_unique<Impl>(std::move(reader), parsers > 1 ? static_cast<size_t>(parsers) : 1, limits)) {
+    try {
+        for (int i = 0; i < std::max(parsers, 1); ++i)
+            impl->threads.emplace_back([this] { impl->Parse(); });
+        impl->threads.emplace_back([this] { impl->Split(); });
+    } catch (const std::system_error&) {
+        impl->Stop();
+        impl->threads.clear();
+        impl->sequential = true;
+    }
+}
+
+CJsonLinesPipeline::~CJsonLinesPipeline() {
+    impl->Stop();
+}
+
+CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
+    Impl& p = *impl;
+    if (p.sequential) {
+        Status status = p.reader->Next(object);
+        message = p.reader->Message();
+        return status;
+    }
+    if (p.finished)
+        return p.last;
+    for (;;) {
+        if (!p.current) {
+            p.current = &p.Take();
+            p.next = 0;
+        }
+        if (p.next == p.current->count) {
+            p.current = nullptr;
+            p.Release();
+            continue;
+        }
+        size_t index = p.next++;
+        Unit& unit = p.current->units[index];
+        p.line = unit.line;
+        p.bytesRead = unit.bytesRead;
+        if (unit.status == Status::Object) {
+            HandOverSwdeObject(p.current->objects[index], object);
+            return Status::Object;
+        }
+        message = unit.message;
+        if (unit.status != Status::Error) {
+            p.finished = true;
+            p.last = unit.status;
+        }
+        return unit.status;
+    }
+}
+
+std::string CJsonLinesPipeline::Where() const {
+    return impl->reader->WhereAt(impl->sequential ? impl->reader->LineNumber() : impl->line);
+}
+
+std::string CJsonLinesPipeline::PositionKey() const {
+    return std::to_string(impl->sequential ? impl->reader->LineNumber() : impl->line);
+}
+
+double CJsonLinesPipeline::Fraction() const {
+    if (impl->sequential)
+        return impl->reader->Fraction();
+    return CJsonLinesReader::FractionOf(impl->bytesRead, impl->reader->Size());
+}

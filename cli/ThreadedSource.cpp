@@ -1,0 +1,199 @@
+// The reading thread fills slot n once the run has released slot n - ring size; the run takes slot n once
+// it is filled. One mutex guards the counters; a slot's contents belong to one thread at a time, handed on
+// under that mutex.
+#include "ThreadedSource.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Status = CInputSource::Status;
+
+/// One unit read and what the run may ask about it.
+struct Unit {
+    Status status = Status::End;
+    std::string message;    // after Error and ReadError
+    std::string where, key; // after Object and Error
+    double fraction = -1;
+    std::vector<std::string> notes; // given while the unit was read
+    CSwdeObject object;
+};
+
+struct Slot {
+    std::vector<Unit> units;
+    size_t count = 0;
+};
+
+} // namespace
+
+struct CThreadedSource::Impl {
+    Impl(std::unique_ptr<CInputSource> inner_, size_t batch, size_t slots)
+        : inner(std::move(inner_)), ring(slots > 0 ? slots : 1) {
+        for (Slot& slot : ring)
+            slot.units.resize(batch > 0 ? batch : 1);
+    }
+
+    Slot& At(long long seq) { return ring[static_cast<size_t>(seq) % ring.size()]; }
+    void Read();
+    bool Fill(Slot& slot);
+    void Stop();
+
+    std::unique_ptr<CInputSource> inner;
+    std::vector<Slot> ring;
+    Unit* filling = nullptr; // the reading thread's unit, which the inner source's notes join
+
+    std::mutex mutex;
+    std::condition_variable readerWakes, consumerWakes;
+    long long filled = 0, released = 0;
+    bool stopping = false;
+    std::thread thread;
+
+    // The run's side.
+    Slot* current = nullptr;
+    size_t next = 0;
+    std::string where, key;
+    double fraction = -1;
+    bool finished = false;
+    Status last = Status::End;
+    bool sequential = false; // the thread could not be started: the inner source is read in this thread
+};
+
+void CThreadedSource::Impl::Read() {
+    inner->AttachThread();
+    for (long long seq = 0;; ++seq) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            readerWakes.wait(
+                lock, [&] { return stopping || seq - released < static_cast<long long>(ring.size()); });
+            if (stopping)
+                break;
+        }
+        bool ended = Fill(At(seq));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++filled;
+        }
+        consumerWakes.notify_one();
+        if (ended)
+            break;
+    }
+    inner->DetachThread();
+}
+
+// True when the source has ended or failed.
+bool CThreadedSource::Impl::Fill(Slot& slot) {
+    slot.count = 0;
+    while (slot.count < slot.units.size()) {
+        Unit& unit = slot.units[slot.count++];
+        unit.notes.clear();
+        filling = &unit;
+        unit.status = inner->Next(unit.object);
+        filling = nullptr;
+        unit.fraction = inner->Fraction();
+        if (unit.status == Status::Error || unit.status == Status::ReadError)
+            unit.message = inner->Message();
+        if (unit.status == Status::Object || unit.status == Status::Error) {
+            unit.where = inner->Where();
+            unit.key = inner->PositionKey();
+        }
+        if (unit.status == Status::End || unit.status == Status::ReadError)
+            return true;
+    }
+    return false;
+}
+
+void CThreadedSource::Impl::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    readerWakes.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+CThreadedSource::CThreadedSource(std::unique_ptr<CInputSource> inner, size_t batch, size_t slots)
+    : impl(std::make_unique<Impl>(std::move(inner), batch, slots)) {
+    impl->fraction = impl->inner->Fraction();
+    impl->inner->SetNoteHandler([this](const std::string& text) {
+        if (impl->filling)
+            impl->filling->notes.push_back(text);
+    });
+    try {
+        impl->thread = std::thread([this] { impl->Read(); });
+    } catch (const std::system_error&) {
+        impl->sequential = true;
+        impl->inner->SetNoteHandler([this](const std::string& text) { Note(text); });
+    }
+}
+
+CThreadedSource::~CThreadedSource() {
+    impl->Stop();
+    impl->inner->SetNoteHandler(nullptr);
+}
+
+CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
+    Impl& p = *impl;
+    if (p.sequential) {
+        Status status = p.inner->Next(object);
+        message = p.inner->Message();
+        return status;
+    }
+    if (p.finished)
+        return p.last;
+    for (;;) {
+        if (!p.current) {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.consumerWakes.wait(lock, [&] { return p.released < p.filled; });
+            p.current = &p.At(p.released);
+            p.next = 0;
+        }
+        if (p.next == p.current->count) {
+            p.current = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(p.mutex);
+                ++p.released;
+            }
+            p.readerWakes.notify_one();
+            continue;
+        }
+        Unit& unit = p.current->units[p.next++];
+        for (const std::string& note : unit.notes)
+            Note(note);
+        p.fraction = unit.fraction;
+        if (unit.status == Status::Object || unit.status == Status::Error) {
+            p.where.swap(unit.where);
+            p.key.swap(unit.key);
+        }
+        if (unit.status == Status::Object)
+            HandOverSwdeObject(unit.object, object);
+        else if (unit.status != Status::End)
+            message.swap(unit.message);
+        if (unit.status == Status::End || unit.status == Status::ReadError) {
+            p.finished = true;
+            p.last = unit.status;
+        }
+        return unit.status;
+    }
+}
+
+std::string CThreadedSource::Where() const {
+    return impl->sequential ? impl->inner->Where() : impl->where;
+}
+
+std::string CThreadedSource::PositionKey() const {
+    return impl->sequential ? impl->inner->PositionKey() : impl->key;
+}
+
+const char* CThreadedSource::UnitName() const {
+    return impl->inner->UnitName();
+}
+
+double CThreadedSource::Fraction() const {
+    return impl->sequential ? impl->inner->Fraction() : impl->fraction;
+}

@@ -1,0 +1,79 @@
+// UTF-8 texts into Windows-1250 fields: the converted bytes, or the problem that names the character, for
+// texts of every kind the common path takes and of every kind it leaves to the full conversion; a string
+// and a fixed field give the same answer.
+#include "ToolText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    std::string utf8;
+    size_t width;
+    bool ok;
+    std::string expected; // the Windows-1250 bytes, or the problem
+};
+
+class ToolTextFields : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ToolTextFields, ConvertOrNameTheProblem) {
+    const TextCase& c = GetParam();
+    std::string out = "stale", problem;
+    ASSERT_EQ(ToolTextToCp1250(c.utf8, c.width, out, problem), c.ok) << problem;
+    EXPECT_EQ(c.ok ? out : problem, c.expected);
+
+    std::string field(c.width + 1, 'x'), fieldProblem;
+    ASSERT_EQ(ToolTextToField(c.utf8, &field[0], c.width, fieldProblem), c.ok) << fieldProblem;
+    if (c.ok) {
+        EXPECT_EQ(std::string(field.c_str()), c.expected);
+        EXPECT_EQ(field.back(), 'x') << "nothing is written past the field";
+    } else {
+        EXPECT_EQ(fieldProblem, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ToolTextFields,
+    ::testing::Values(
+        TextCase{"empty", "", 4, true, ""}, TextCase{"ascii_with_tab", "a\tb ~", 8, true, "a\tb ~"},
+        TextCase{"polish", "Łódź Śląsk", 16, true,
+                 "\xA3\xF3"
+                 "d\x9F \x8Cl\xB9sk"},
+        TextCase{"no_break_space",
+                 "a\xC2\xA0"
+                 "b",
+                 8, true,
+                 "a\xA0"
+                 "b"},
+        TextCase{"fills_the_field", "abc", 4, true, "abc"},
+        TextCase{"one_too_many", "abcd", 4, false,
+                 "text of 4 characters is longer than the field's limit of 3"},
+        TextCase{"polish_too_long", "ąęó", 3, false,
+                 "text of 3 characters is longer than the field's limit of 2"},
+        TextCase{"control", "ab\x01", 8, false,
+                 "text holds the control character U+0001 at character 3; texts must be single lines without "
+                 "control characters"},
+        TextCase{"delete", "\x7F", 8, false,
+                 "text holds the control character U+007F at character 1; texts must be single lines without "
+                 "control characters"},
+        TextCase{"line_end_after_polish", "ż\n", 8, false,
+                 "text holds a line end (U+000A) at character 2; texts must be single lines without control "
+                 "characters"},
+        TextCase{"not_in_windows_1250", "aЖ", 8, false,
+                 "character 'Ж' (U+0416) at position 2 cannot be written in Windows-1250"},
+        TextCase{
+            "refused_two_byte", "š", 8, false,
+            "character 'š' (U+0161) at position 1 cannot be written in an SWDE file, which is ISO-8859-2"},
+        TextCase{
+            "refused_three_byte", "x€", 8, false,
+            "character '€' (U+20AC) at position 2 cannot be written in an SWDE file, which is ISO-8859-2"},
+        TextCase{"lone_lead_byte", "a\xC3", 8, false,
+                 "character malformed UTF-8 at position 2 cannot be written in Windows-1250"},
+        TextCase{"overlong", "\xC0\x80", 8, false,
+                 "character '\xC0\x80' (U+0000) at position 1 cannot be written in Windows-1250"}),
+    [](const ::testing::TestParamInfo<TextCase>& text) { return std::string(text.param.name); });
+
+} // namespace
