@@ -15,6 +15,7 @@
 #include "export/CSwdeObject.h"
 #include "export/CSwdeRecordText.h"
 #include "export/CSwdeSNItemVal.h"
+#include "export/SwdeAttrKey.h"
 #include "geometry/CSwdeOutVertex.h"
 #include "report/CSwdeErrReg.h"
 #include "report/CSwdeErrRegIndex.h"
@@ -230,6 +231,7 @@ private:
     struct RecordUse {
         std::vector<int> attrs;
         std::vector<int> rels;
+        std::vector<SwdeAttrKey> attrNames; // of the object, in its order
         struct Merged {
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists
