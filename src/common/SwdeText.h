@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/SwdeApi.h"
+#include "common/SwdeBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +11,23 @@
 #include <string>
 #include <string_view>
 
-/// Length of a zero-terminated text in a field of `width` bytes, never reading past the field.
+/// Length of a zero-terminated text in a field of `width` bytes, never reading past the field. Names and
+/// identifiers (fields of up to 64 bytes, read several times per record) are scanned eight bytes at a time
+/// in place; longer fields by memchr.
 inline size_t SwdeFieldLen(const char* field, size_t width) {
-    const void* end = std::memchr(field, '\0', width);
-    return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
+    if (width > 64) {
+        const void* end = std::memchr(field, '\0', width);
+        return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
+    }
+    size_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const uint64_t zero = swde_bytes::MatchMask(swde_bytes::LoadWord(field + i), 0);
+        if (zero != 0)
+            return i + static_cast<size_t>(swde_bytes::FirstMarked(zero));
+    }
+    while (i < width && field[i] != '\0')
+        ++i;
+    return i;
 }
 
 /// The text of a fixed-width field, bounded by the field's width even without a terminating zero.

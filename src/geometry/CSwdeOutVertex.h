@@ -6,6 +6,7 @@
 #include "export/CSwdeObject.h"
 
 #include <cstdint>
+#include <cstring>
 
 /// Segment types of a prepared vertex: the segment that starts at it is straight, an arc of less than
 /// half a turn ("OAM") or an arc of half a turn or more ("OAD").
@@ -21,7 +22,10 @@ struct CSwdeOutVertex {
     /// The prepared form of `vertex`; its identifier is copied bounded to the field.
     CSwdeOutVertex(const CSwdeVertex& vertex, int32_t segType_, double arcRadius_, uint32_t flags_)
         : pos(vertex.pos), kind(vertex.kind), segType(segType_), arcRadius(arcRadius_), flags(flags_) {
-        SwdeCopyField(pointId, SwdeField(vertex.pointId));
+        // The bounded copy of the field in one block: a full field keeps its first 32 bytes.
+        static_assert(sizeof pointId == sizeof vertex.pointId, "point identifiers of one width");
+        std::memcpy(pointId, vertex.pointId, sizeof pointId - 1);
+        pointId[sizeof pointId - 1] = '\0';
     }
 
     char pointId[33] = {0};
