@@ -153,6 +153,20 @@ std::string_view Text(const CString& text) {
     return std::string_view(text.c_str());
 }
 
+// The code of a conversion that Export accepted: such codes hold no zero byte (UnwritableReason refuses
+// them), so the text is the whole string.
+std::string_view Code(const CString& code) {
+    return code.view();
+}
+
+// True when the text `text` (no zero byte) equals `s` as "%s" prints it, without measuring `s`.
+bool PrintsAs(const CString& s, std::string_view text) {
+    const std::string& str = s.std();
+    if (str.size() < text.size() || (str.size() > text.size() && str[text.size()] != '\0'))
+        return false;
+    return std::memcmp(str.data(), text.data(), text.size()) == 0;
+}
+
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
@@ -320,7 +334,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
                             kErrGeneral, false);
         }
         if (err.GetCode() == 0)
-            err = WriteRecordLine("  D, ", Text(attrConv.name), ", D,", text, "\n");
+            err = WriteRecordLine("  D, ", Code(attrConv.name), ", D,", text, "\n");
         if (err.GetCode() != 0)
             return ORV_ERR(err);
         recordUse.attrs.push_back(index);
@@ -332,14 +346,14 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
 // register holds back (a key too long for the register is warned every time).
 void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType) {
     std::string& warned = recordUse.memo->warnedMissing[static_cast<size_t>(index)];
-    if (!warned.empty() && warned == Text(attrConv.name))
+    if (!warned.empty() && warned == Code(attrConv.name))
         return;
     if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
         CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
         PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
     }
     if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name))
-        warned.assign(Text(attrConv.name));
+        warned.assign(Code(attrConv.name));
 }
 
 // Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
@@ -355,7 +369,7 @@ std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAt
         if (dict.number != attrConv.method)
             continue;
         for (const CDictField& field : dict.fields) {
-            if (Text(field.hostValue1) == text)
+            if (PrintsAs(field.hostValue1, text))
                 return Text(field.swdeValue);
         }
         break;
@@ -413,9 +427,9 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         const std::string_view localId = SwdeField(rel.localId);
         COrvError err;
         if (!localId.empty()) {
-            err = WriteRecordLine("  WL, ", Text(relConv->name), ", ", localId, ";\n");
+            err = WriteRecordLine("  WL, ", Code(relConv->name), ", ", localId, ";\n");
         } else {
-            err = WriteRecordLine("  WG, ", Text(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
+            err = WriteRecordLine("  WG, ", Code(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
                                   SwdeField(rel.globalId2), ";\n");
         }
         if (err.GetCode() != 0)
@@ -435,12 +449,12 @@ void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;
         for (int index : recordUse.attrs)
-            merged.attrs[static_cast<size_t>(index)].assign(Text(codeConv.attrs[index].name));
+            merged.attrs[static_cast<size_t>(index)].assign(Code(codeConv.attrs[index].name));
         for (int index : recordUse.rels)
-            merged.rels[static_cast<size_t>(index)].assign(Text(codeConv.rels[index].name));
+            merged.rels[static_cast<size_t>(index)].assign(Code(codeConv.rels[index].name));
         for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
             if (codeConv.rels[index].type == kRelE)
-                merged.rels[static_cast<size_t>(index)].assign(Text(codeConv.rels[index].name));
+                merged.rels[static_cast<size_t>(index)].assign(Code(codeConv.rels[index].name));
         }
     }
     recordUse.spSize = spInfo.GetSize();
@@ -477,17 +491,17 @@ bool CFileSWDE20::UsesNewName(const RecordUse::Merged& merged, const CSwgCodeCon
         return true;
     for (int index : recordUse.attrs) {
         const std::string& name = merged.attrs[static_cast<size_t>(index)];
-        if (name.empty() || name != Text(codeConv.attrs[index].name))
+        if (name.empty() || name != Code(codeConv.attrs[index].name))
             return true;
     }
     for (int index : recordUse.rels) {
         const std::string& name = merged.rels[static_cast<size_t>(index)];
-        if (name.empty() || name != Text(codeConv.rels[index].name))
+        if (name.empty() || name != Code(codeConv.rels[index].name))
             return true;
     }
     for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
         const std::string& name = merged.rels[static_cast<size_t>(index)];
-        if (codeConv.rels[index].type == kRelE && (name.empty() || name != Text(codeConv.rels[index].name)))
+        if (codeConv.rels[index].type == kRelE && (name.empty() || name != Code(codeConv.rels[index].name)))
             return true;
     }
     return false;
