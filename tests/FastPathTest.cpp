@@ -70,13 +70,19 @@ TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
     byteWise.reg = 0xFFFFFFFFu;
     for (char c : data)
         byteWise.CalculateCRC32(static_cast<signed char>(c));
-    // Pieces of 0 to 40 bytes start at every alignment and end in every tail of the sliced loop.
-    for (size_t piece = 0; piece <= 40; ++piece) {
+    // Pieces of 0 to 40 bytes start at every alignment and end in every tail of the sliced loop; pieces
+    // from 64 bytes on go by carry-less multiplication where the processor has it, with every tail.
+    std::vector<size_t> pieces;
+    for (size_t piece = 0; piece <= 40; ++piece)
+        pieces.push_back(piece);
+    for (size_t piece : {63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 3999})
+        pieces.push_back(piece);
+    for (size_t piece : pieces) {
         CCRC32 bulk;
         bulk.reg = 0xFFFFFFFFu;
         size_t at = 0;
         for (size_t step = 0; at < data.size(); ++step) {
-            const size_t n = std::min(data.size() - at, piece == 0 ? step % 41 : piece);
+            const size_t n = std::min(data.size() - at, piece == 0 ? step % 300 : piece);
             bulk.Update(data.data() + at, n);
             at += n;
         }

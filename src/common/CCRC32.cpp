@@ -3,6 +3,11 @@
 // one lookup per byte on the long runs the assembly of an SWDE file feeds it.
 #include "common/CCRC32.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SWDE20_CRC_CLMUL 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kSlices = 16;
@@ -34,11 +39,82 @@ inline uint32_t Slice(uint32_t word, int after) {
            kTables[static_cast<size_t>(after)][word >> 24];
 }
 
+#ifdef SWDE20_CRC_CLMUL
+
+// Folding by carry-less multiplication: 64 bytes at a time are folded into four 128-bit remainders by
+// multiplying them with x^(512 +- 32) and x^(512 + 32 + 64) modulo the polynomial (constants k1, k2), the
+// four are folded into one (k3, k4 for 128 bits), the 128-bit remainder is reduced to 64 bits (k5) and
+// then to the 32-bit register by Barrett reduction (the polynomial with its x^32 term, and
+// mu = x^64 / P). All constants are bit-reflected, as the register is. Returns the register after the
+// first `length` bytes (a multiple of 16, at least 64).
+#define SWDE20_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+SWDE20_CLMUL_TARGET inline __m128i Load(const unsigned char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x times the two constants of `k`, the products added, and the next 128 bits added.
+SWDE20_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i next, __m128i k) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)),
+                         next);
+}
+
+SWDE20_CLMUL_TARGET uint32_t FoldClmul(uint32_t r, const unsigned char* p, size_t length) {
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i polyMu = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(r)));
+    __m128i x2 = Load(p + 16);
+    __m128i x3 = Load(p + 32);
+    __m128i x4 = Load(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x1 = Fold(x1, Load(p), k1k2);
+        x2 = Fold(x2, Load(p + 16), k1k2);
+        x3 = Fold(x3, Load(p + 32), k1k2);
+        x4 = Fold(x4, Load(p + 48), k1k2);
+    }
+    x1 = Fold(x1, x2, k3k4);
+    x1 = Fold(x1, x3, k3k4);
+    x1 = Fold(x1, x4, k3k4);
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = Fold(x1, Load(p), k3k4);
+    // 128 bits to 64: the low half times k4, added to the high half.
+    __m128i x2r = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2r);
+    // 64 bits to 32 in front of 32 zero bits: the low 32 bits times k5.
+    x2r = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), x2r);
+    // Barrett reduction to the register.
+    x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), polyMu, 0x10);
+    x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), polyMu, 0x00);
+    x1 = _mm_xor_si128(x1, x2r);
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool HasClmul() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
 } // namespace
 
 void CCRC32::Update(const void* data, size_t length) {
     const auto* p = static_cast<const unsigned char*>(data);
     uint32_t r = reg;
+#ifdef SWDE20_CRC_CLMUL
+    // Long runs (a record, a block of the copy) go by multiplication, whose set-up pays from 64 bytes on.
+    if (length >= 64 && HasClmul()) {
+        const size_t folded = length & ~size_t{15};
+        r = FoldClmul(r, p, folded);
+        p += folded;
+        length -= folded;
+    }
+#endif
     for (; length >= 16; p += 16, length -= 16)
         r = Slice(r ^ Word(p), 12) ^ Slice(Word(p + 4), 8) ^ Slice(Word(p + 8), 4) ^ Slice(Word(p + 12), 0);
     // Record lines are short: their tails go by eight and four bytes before the last few one by one.
