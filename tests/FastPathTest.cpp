@@ -75,7 +75,7 @@ TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
     std::vector<size_t> pieces;
     for (size_t piece = 0; piece <= 40; ++piece)
         pieces.push_back(piece);
-    for (size_t piece : {63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 3999})
+    for (size_t piece : std::vector<size_t>{63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 3999})
         pieces.push_back(piece);
     for (size_t piece : pieces) {
         CCRC32 bulk;

@@ -11,28 +11,28 @@
 #include <string>
 #include <string_view>
 
-/// Length of a zero-terminated text in a field of `width` bytes, never reading past the field. Names and
-/// identifiers (fields of up to 64 bytes, read several times per record) are scanned eight bytes at a time
-/// in place; longer fields by memchr.
+/// Length of a zero-terminated text in a field of `width` bytes, never reading past the field (nor past
+/// the terminating zero, so a shorter C string may be given).
 inline size_t SwdeFieldLen(const char* field, size_t width) {
-    if (width > 64) {
-        const void* end = std::memchr(field, '\0', width);
-        return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
-    }
-    size_t i = 0;
-    for (; i + 8 <= width; i += 8) {
-        const uint64_t zero = swde_bytes::MatchMask(swde_bytes::LoadWord(field + i), 0);
-        if (zero != 0)
-            return i + static_cast<size_t>(swde_bytes::FirstMarked(zero));
-    }
-    while (i < width && field[i] != '\0')
-        ++i;
-    return i;
+    const void* end = std::memchr(field, '\0', width);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
 }
 
-/// The text of a fixed-width field, bounded by the field's width even without a terminating zero.
+/// The text of a fixed-width field, bounded by the field's width even without a terminating zero. Names
+/// and identifiers (fields of up to 64 bytes, read several times per record) are scanned in place eight
+/// bytes at a time, which reads the whole field but never past it; longer fields go by memchr.
 template <size_t N> inline std::string_view SwdeField(const char (&field)[N]) {
-    return std::string_view(field, SwdeFieldLen(field, N));
+    if (N > 64)
+        return std::string_view(field, SwdeFieldLen(field, N));
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        const uint64_t zero = swde_bytes::MatchMask(swde_bytes::LoadWord(field + i), 0);
+        if (zero != 0)
+            return std::string_view(field, i + static_cast<size_t>(swde_bytes::FirstMarked(zero)));
+    }
+    while (i < N && field[i] != '\0')
+        ++i;
+    return std::string_view(field, i);
 }
 
 /// Copies at most width - 1 bytes of `src` (may be null) into `dst` and always terminates it.
