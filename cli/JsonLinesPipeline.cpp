@@ -247,6 +247,8 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
             HandOverSwdeObject(p.current->objects[index], object);
+            if (index + 1 < p.current->count)
+                PrefetchSwdeObject(p.current->objects[index + 1]);
             return Status::Object;
         }
         message = unit.message;
