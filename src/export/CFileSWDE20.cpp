@@ -153,9 +153,15 @@ StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& st
             w = swde_bytes::LoadWord(p);
         }
         const uint64_t mask = swde_bytes::MatchMask(w, '\n') | swde_bytes::MatchMask(w, '\r');
-        const size_t n = mask == 0 ? 8 : static_cast<size_t>(swde_bytes::FirstMarked(mask));
         std::memcpy(out, p, 8);
         std::memcpy(keep, p, 8);
+        if (mask == 0) {
+            out += 8;
+            keep += 8;
+            p += 8;
+            continue;
+        }
+        const auto n = static_cast<size_t>(swde_bytes::FirstMarked(mask));
         out += n;
         keep += n;
         p = StoreLineEnds(p + n, end, crLf, out, bareLf);
