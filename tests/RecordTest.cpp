@@ -200,11 +200,17 @@ TEST_F(RecordTest, RelationsAreWrittenLocalFirstThenGlobalAndTypeEIsNeverWritten
     object.rels.Add(Rel("G5RPWD", "L", "G", "G"));
     object.rels.Add(Rel("NOTYPE", "L", "", ""));
     object.rels.Add(Rel("G5RKRG", "", "", ""));
+    // A local identifier of blanks (a padded field) is no identifier: readers trim it to nothing, and a
+    // WL line without its identifier cannot be read. One with blanks around it is written as it is.
+    object.rels.Add(Rel("G5RJDR", " \t ", "PL.3", "J.8"));
+    object.rels.Add(Rel("G5RADR", " ADR.6 ", "", ""));
     ExportOk(object);
     EXPECT_EQ(Records(), "RD,,G5BUD,B.1,,12;\n"
                          "  WG, G5RJDR, PL.1, J.7;\n"
                          "  WL, G5RADR, ADR.5;\n"
                          "  WG, G5RKRG, , ;\n"
+                         "  WG, G5RJDR, PL.3, J.8;\n"
+                         "  WL, G5RADR,  ADR.6 ;\n"
                          "X;\n");
 }
 

@@ -167,6 +167,11 @@ bool PrintsAs(const CString& s, std::string_view text) {
     return std::memcmp(str.data(), text.data(), text.size()) == 0;
 }
 
+// Readers trim the fields of a line: a text of blanks and tabs is an empty field.
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
@@ -426,7 +431,7 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
             continue;
         const std::string_view localId = SwdeField(rel.localId);
         COrvError err;
-        if (!localId.empty()) {
+        if (!IsBlank(localId)) {
             err = WriteRecordLine("  WL, ", Code(relConv->name), ", ", localId, ";\n");
         } else {
             err = WriteRecordLine("  WG, ", Code(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
