@@ -11,6 +11,7 @@
 #include "common/CSwdeClock.h"
 #include "common/CSwdeFileIO.h"
 #include "common/SwdeApi.h"
+#include "common/SwdeNumFormat.h"
 #include "config/CFileSWDE20IniRead.h"
 #include "export/CSwdeObject.h"
 #include "export/CSwdeRecordText.h"
@@ -145,6 +146,8 @@ private:
     COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv) const;
+    COrvError AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
+                            CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text);
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                              CString& value);
     COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);

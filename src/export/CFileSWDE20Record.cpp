@@ -148,6 +148,27 @@ private:
     char text[N + 1];
 };
 
+// Numbers and dates as BuildAttrValue writes them, into `buf` (kSwdeNumBuf bytes) instead of a string;
+// false for other kinds of value.
+bool FormatAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, char* buf, size_t& length) {
+    length = 0;
+    if (attr.valueKind == kValueNumber) {
+        if (!HasNumber(attr.number))
+            return true;
+        if (attrConv.method == kMethodWholeNumber || attrConv.type == kAttrNO)
+            length = SwdeFormatF0(attr.number, buf);
+        else if (attrConv.type == kAttrZN || attrConv.type == kAttrFL)
+            length = SwdeFormatG15(attr.number, buf);
+        return true;
+    }
+    if (attr.valueKind == kValueDate) {
+        if (attrConv.type == kAttrZN || attrConv.type == kAttrDN || attrConv.type == kAttrDH)
+            length = SwdeFormatDate(attr.date, attrConv.type == kAttrDH, buf);
+        return true;
+    }
+    return false;
+}
+
 // A text as "%s" prints it: up to its first zero byte.
 std::string_view Text(const CString& text) {
     return std::string_view(text.c_str());
@@ -315,6 +336,7 @@ COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeCo
 COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
     CString appType(SwdeField(codeConv.appType));
     CString value; // one text for all lines, so its room is kept from one attribute to the next
+    char formatted[kSwdeNumBuf];
     std::vector<SwdeAttrKey>& attrNames = recordUse.attrNames;
     ReadAttrNames(object, attrNames);
     for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
@@ -324,20 +346,8 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             WarnMissingAttr(index, attrConv, appType);
             continue;
         }
-        COrvError err;
-        std::string_view text = QuickAttrValue(*attr, attrConv);
-        if (!text.data()) {
-            err = BuildAttrValue(*attr, attrConv, appType, value);
-            text = Text(value);
-        }
-        // The value runs to the end of its line: a line end in it would split the record, and SWDE files
-        // hold no other control characters.
-        size_t control = SwdeFindControlChar(text);
-        if (err.GetCode() == 0 && control != std::string_view::npos) {
-            int code = static_cast<unsigned char>(text[control]);
-            err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
-                            kErrGeneral, false);
-        }
+        std::string_view text;
+        COrvError err = AttrValueText(*attr, attrConv, appType, value, formatted, text);
         if (err.GetCode() == 0)
             err = WriteRecordLine("  D, ", Code(attrConv.name), ", D,", text, "\n");
         if (err.GetCode() != 0)
@@ -359,6 +369,33 @@ void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const
     }
     if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name))
         warned.assign(Code(attrConv.name));
+}
+
+// The text of an attribute's value: numbers and dates formatted here (they hold no control character),
+// plain texts and dictionary entries taken where they are, anything else made by BuildAttrValue. The value
+// runs to the end of its line: a line end in a taken or made text would split the record, and SWDE files
+// hold no other control characters, so such a text refuses the record.
+COrvError CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+                                     const CString& appType, CString& value, char (&formatted)[kSwdeNumBuf],
+                                     std::string_view& text) {
+    size_t length = 0;
+    if (FormatAttrValue(attr, attrConv, formatted, length)) {
+        text = std::string_view(formatted, length);
+        return COrvError();
+    }
+    COrvError err;
+    text = QuickAttrValue(attr, attrConv);
+    if (!text.data()) {
+        err = BuildAttrValue(attr, attrConv, appType, value);
+        text = Text(value);
+    }
+    const size_t control = SwdeFindControlChar(text);
+    if (err.GetCode() == 0 && control != std::string_view::npos) {
+        int code = static_cast<unsigned char>(text[control]);
+        err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
+                        kErrGeneral, false);
+    }
+    return err;
 }
 
 // Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
