@@ -140,13 +140,7 @@ bool Date(const OGRFeature& feature, int index, const std::string& name, COrvDat
     }
     // The format holds whole seconds; the time is written as the source holds it, in its own zone.
     int whole = static_cast<int>(second);
-    date = COrvDateTime();
-    date.year = static_cast<int16_t>(year);
-    date.month = static_cast<int16_t>(month);
-    date.day = static_cast<int16_t>(day);
-    date.hour = static_cast<int16_t>(hour);
-    date.minute = static_cast<int16_t>(minute);
-    date.second = static_cast<int16_t>(whole > 59 ? 59 : whole);
+    date = SwdeDateTime(year, month, day, hour, minute, whole > 59 ? 59 : whole);
     return true;
 }
 

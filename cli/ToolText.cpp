@@ -255,12 +255,6 @@ bool ToolParseDate(std::string_view text, bool needTime, COrvDateTime& date) {
         return false;
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
         return false;
-    date = COrvDateTime();
-    date.year = static_cast<int16_t>(y);
-    date.month = static_cast<int16_t>(mo);
-    date.day = static_cast<int16_t>(d);
-    date.hour = static_cast<int16_t>(h);
-    date.minute = static_cast<int16_t>(mi);
-    date.second = static_cast<int16_t>(s);
+    date = SwdeDateTime(y, mo, d, h, mi, s);
     return true;
 }

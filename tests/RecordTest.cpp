@@ -35,12 +35,7 @@ CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int
     CSwdeAttr attr;
     SwdeCopyField(attr.name, name);
     attr.valueKind = kValueDate;
-    attr.date.year = static_cast<int16_t>(year);
-    attr.date.month = static_cast<int16_t>(month);
-    attr.date.day = static_cast<int16_t>(day);
-    attr.date.hour = static_cast<int16_t>(hour);
-    attr.date.minute = static_cast<int16_t>(minute);
-    attr.date.second = static_cast<int16_t>(second);
+    attr.date = SwdeDateTime(year, month, day, hour, minute, second);
     return attr;
 }
 

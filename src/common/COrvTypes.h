@@ -33,6 +33,18 @@ struct COrvDateTime {
     uint8_t reserved[4] = {0, 0, 0, 0};
 };
 
+/// A date and time from its fields, each given in the range its field holds.
+inline COrvDateTime SwdeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    COrvDateTime when;
+    when.year = static_cast<int16_t>(year);
+    when.month = static_cast<int16_t>(month);
+    when.day = static_cast<int16_t>(day);
+    when.hour = static_cast<int16_t>(hour);
+    when.minute = static_cast<int16_t>(minute);
+    when.second = static_cast<int16_t>(second);
+    return when;
+}
+
 /// Two 32-bit words ordered as one unsigned 64-bit number with the second word high.
 struct COrvId {
     uint32_t low = 0;

@@ -18,14 +18,8 @@ COrvDateTime CSwdeClock::Now() const {
 }
 
 COrvDateTime CSwdeClock::FromTm(const std::tm& parts) {
-    COrvDateTime when;
-    when.year = static_cast<int16_t>(parts.tm_year + 1900);
-    when.month = static_cast<int16_t>(parts.tm_mon + 1);
-    when.day = static_cast<int16_t>(parts.tm_mday);
-    when.hour = static_cast<int16_t>(parts.tm_hour);
-    when.minute = static_cast<int16_t>(parts.tm_min);
-    when.second = static_cast<int16_t>(parts.tm_sec);
-    return when;
+    return SwdeDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                        parts.tm_sec);
 }
 
 COrvString CSwdeClock::DateText(const COrvDateTime& when) {

@@ -274,15 +274,16 @@ COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool w
         record.append(line, length);
         return COrvError();
     }
-    SwdeToIso88592(line, length);
-    if (toRecord) {
-        record.append(line, length);
-    } else if (stream && stream == outFile && outIsTemp) {
-        COrvError err = WriteTemp(line, length);
+    if (!toRecord && stream && stream == outFile && outIsTemp) {
+        COrvError err = WriteTemp(line, length); // converts the line in place
         if (err.GetCode() != 0)
             return ORV_ERR(err);
-    } else if (!stream || !fileIO.Write(stream, line, length)) {
-        return ORV_ERR(ErrorFileWrite());
+    } else {
+        SwdeToIso88592(line, length);
+        if (toRecord)
+            record.append(line, length);
+        else if (!stream || !fileIO.Write(stream, line, length))
+            return ORV_ERR(ErrorFileWrite());
     }
     if (withCrc)
         (void)ChecksumText(crc, line, length, '\n');

@@ -249,7 +249,8 @@ private:
         int errRegSize = 0;
     } recordUse;
     RecordUse::Merged& ConversionMemo(int convIndex, const CSwgCodeConv& codeConv);
-    bool UsesNewName(const RecordUse::Merged& merged, const CSwgCodeConv& codeConv) const;
+    template <typename Visit>
+    bool VisitUsedNames(RecordUse::Merged& merged, const CSwgCodeConv& codeConv, Visit visit) const;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
     // The error register's lookup beside errReg; a copy catches up from the register.

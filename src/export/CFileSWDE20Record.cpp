@@ -32,11 +32,6 @@ std::string G15Text(double value) {
     return std::string(buf, SwdeFormatG15(value, buf));
 }
 
-std::string F0Text(double value) {
-    char buf[kSwdeNumBuf];
-    return std::string(buf, SwdeFormatF0(value, buf));
-}
-
 std::string CoordText(double value) {
     return HasNumber(value) ? G15Text(value) : std::string();
 }
@@ -61,18 +56,6 @@ std::string NormaliseDateText(std::string text, int type) {
         }
     }
     return s;
-}
-
-std::string NumberValueText(double number, const CSwgAttrConv& attrConv) {
-    if (!HasNumber(number))
-        return std::string();
-    if (attrConv.method == kMethodWholeNumber)
-        return F0Text(number);
-    if (attrConv.type == kAttrZN || attrConv.type == kAttrFL)
-        return G15Text(number);
-    if (attrConv.type == kAttrNO)
-        return F0Text(number);
-    return std::string();
 }
 
 // Every record looks up each configured attribute among the object's: codes share their first letters
@@ -148,8 +131,10 @@ private:
     char text[N + 1];
 };
 
-// Numbers and dates as BuildAttrValue writes them, into `buf` (kSwdeNumBuf bytes) instead of a string;
-// false for other kinds of value.
+// A number or a date as its line writes it, into `buf` (kSwdeNumBuf bytes); false for other kinds of
+// value. Numbers are written whole for the whole-number method and for NO, as "%.15lg" for ZN and FL, and
+// not at all for other types. A date written to an attribute of type DN keeps its date (leaving the value
+// empty would drop what the host gave); DH writes date and time, ZN the date.
 bool FormatAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, char* buf, size_t& length) {
     length = 0;
     if (attr.valueKind == kValueNumber) {
@@ -419,36 +404,24 @@ std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAt
     return std::string_view();
 }
 
+// The value of a text that needs making: a dictionary's value through GetDictVal, which also reports a host
+// value the dictionary lacks, and a date given as text. Numbers and dates are FormatAttrValue's; any other
+// kind of value is empty.
 COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
                                       const CString& appType, CString& value) {
     value.Empty();
-    switch (attr.valueKind) {
-    case kValueText: {
-        // Plain texts are copied into the value's room; dictionary values and dates need the text alone.
-        const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
-        if (!dictionary && attrConv.type != kAttrDN && attrConv.type != kAttrDH) {
-            value.std().assign(SwdeField(attr.text));
-            break;
-        }
-        std::string text(SwdeField(attr.text));
-        if (dictionary) {
-            bool matched = false;
-            return ORV_ERR(
-                GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
-        }
+    if (attr.valueKind != kValueText)
+        return ORV_ERR(COrvError());
+    std::string text(SwdeField(attr.text));
+    if (attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod) {
+        bool matched = false;
+        return ORV_ERR(
+            GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
+    }
+    if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
         value = NormaliseDateText(std::move(text), attrConv.type);
-        break;
-    }
-    case kValueNumber:
-        value = NumberValueText(attr.number, attrConv);
-        break;
-    case kValueDate:
-        // A date written to an attribute of type DN keeps its date: leaving the value empty would drop what
-        // the host gave. DH writes date and time; ZN the date.
-        if (attrConv.type == kAttrZN || attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-            return ORV_ERR(GetDateVal(attrConv, attr.date, value));
-        break;
-    }
+    else
+        value.std() = std::move(text);
     return ORV_ERR(COrvError());
 }
 
@@ -487,21 +460,41 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
 // only when it uses a name for the first time.
 void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
     RecordUse::Merged& merged = *recordUse.memo;
-    if (UsesNewName(merged, codeConv)) {
+    const bool usesNew =
+        !merged.typeMerged ||
+        VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) { return was != name; });
+    if (usesNew) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;
-        for (int index : recordUse.attrs)
-            merged.attrs[static_cast<size_t>(index)].assign(Code(codeConv.attrs[index].name));
-        for (int index : recordUse.rels)
-            merged.rels[static_cast<size_t>(index)].assign(Code(codeConv.rels[index].name));
-        for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
-            if (codeConv.rels[index].type == kRelE)
-                merged.rels[static_cast<size_t>(index)].assign(Code(codeConv.rels[index].name));
-        }
+        (void)VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) {
+            was.assign(name);
+            return false;
+        });
     }
     recordUse.spSize = spInfo.GetSize();
     recordUse.stSize = stInfo.GetSize();
     recordUse.errRegSize = errReg.GetSize();
+}
+
+// Calls visit(remembered, name) for every name the record uses, with the name as the conversion's memo
+// remembers it merged (empty: never): its attributes and relations as written, and the conversion's
+// relations of type "E", which every record declares. Stops at the first call that returns true.
+template <typename Visit>
+bool CFileSWDE20::VisitUsedNames(RecordUse::Merged& merged, const CSwgCodeConv& codeConv, Visit visit) const {
+    for (int index : recordUse.attrs) {
+        if (visit(merged.attrs[static_cast<size_t>(index)], Code(codeConv.attrs[index].name)))
+            return true;
+    }
+    for (int index : recordUse.rels) {
+        if (visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name)))
+            return true;
+    }
+    for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
+        if (codeConv.rels[index].type == kRelE &&
+            visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name)))
+            return true;
+    }
+    return false;
 }
 
 // What this exporter remembers of a conversion: forgotten when the conversion is not the one it was, and
@@ -525,28 +518,6 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.warnedMissing.assign(attrCount, std::string());
     }
     return merged;
-}
-
-// A merged name is remembered as it was merged; an empty one was never merged (names are never empty).
-bool CFileSWDE20::UsesNewName(const RecordUse::Merged& merged, const CSwgCodeConv& codeConv) const {
-    if (!merged.typeMerged)
-        return true;
-    for (int index : recordUse.attrs) {
-        const std::string& name = merged.attrs[static_cast<size_t>(index)];
-        if (name.empty() || name != Code(codeConv.attrs[index].name))
-            return true;
-    }
-    for (int index : recordUse.rels) {
-        const std::string& name = merged.rels[static_cast<size_t>(index)];
-        if (name.empty() || name != Code(codeConv.rels[index].name))
-            return true;
-    }
-    for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
-        const std::string& name = merged.rels[static_cast<size_t>(index)];
-        if (codeConv.rels[index].type == kRelE && (name.empty() || name != Code(codeConv.rels[index].name)))
-            return true;
-    }
-    return false;
 }
 
 void CFileSWDE20::MergeRecordUse(const CSwgCodeConv& codeConv) {
