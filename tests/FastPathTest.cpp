@@ -8,6 +8,7 @@
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "export/SwdeAttrKey.h"
 
 #include <gtest/gtest.h>
 
@@ -222,9 +223,11 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     std::string records;
     std::mt19937 rng(17);
     while (records.size() < 700000) {
-        std::string line = "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
-        SwdeToIso88592(line.data(), line.size());
-        records += line;
+        // The exporter converts the letters itself, at every position of the line.
+        const std::string line = "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
+        std::string converted = line;
+        SwdeToIso88592(converted.data(), converted.size());
+        records += converted;
         if (c.copyWritesToo && !copy && records.size() > 350000)
             copy = std::make_unique<CFileSWDE20>(e);
         ASSERT_EQ(CFileSWDE20TestAccess::Out(copy ? *copy : e, line.c_str(), false).GetCode(), 0);
@@ -273,6 +276,56 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"ByBlocks", SwdeEol::CrLf, SwdeEol::CrLf, false},
                       CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
+
+// --- Attribute names by key ----------------------------------------------------------------------
+
+TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {
+    std::mt19937 rng(23);
+    std::vector<std::pair<std::string, SwdeAttrKey>> seen;
+    for (int round = 0; round < 4000; ++round) {
+        const size_t length = rng() % 19;
+        const std::string name = RandomBytes(rng, length, "G5AB");
+        char field[33];
+        for (char& c : field)
+            c = static_cast<char>(rng()); // whatever lies after the terminator is not part of the name
+        SwdeCopyField(field, name);
+        const SwdeAttrKey fromField = SwdeFieldAttrKey(field);
+        const SwdeAttrKey fromText = SwdeMakeAttrKey(name);
+        if (length == 0 || length > kSwdeAttrKeyMax) {
+            EXPECT_EQ(fromField.length, 0u) << name;
+            EXPECT_EQ(fromText.length, 0u) << name;
+            continue;
+        }
+        ASSERT_TRUE(fromField == fromText) << name;
+        seen.emplace_back(name, fromText);
+    }
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].first == seen[i - 1].first, seen[i].second == seen[i - 1].second) << seen[i].first;
+}
+
+TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
+    std::mt19937 rng(29);
+    for (int round = 0; round < 300; ++round) {
+        // Few distinct names, so they repeat; lists beyond the table's size; empty and long names.
+        const size_t count = rng() % 70;
+        std::vector<std::string> names;
+        SwdeAttrIndex index;
+        index.Clear();
+        for (size_t i = 0; i < count; ++i) {
+            names.push_back(RandomBytes(rng, rng() % 3 == 0 ? rng() % 20 : 2, "XYZ"));
+            index.Add(SwdeMakeAttrKey(names.back()));
+        }
+        for (int probe = 0; probe < 40; ++probe) {
+            const std::string wanted = RandomBytes(rng, 1 + rng() % 16, "XYZ");
+            int first = -1;
+            for (size_t i = 0; i < names.size() && first < 0; ++i) {
+                if (names[i] == wanted)
+                    first = static_cast<int>(i);
+            }
+            ASSERT_EQ(index.Find(SwdeMakeAttrKey(wanted)), first) << wanted << " among " << count;
+        }
+    }
+}
 
 // --- The error register ----------------------------------------------------------------------------
 

@@ -22,6 +22,14 @@ inline uint64_t LoadWord(const char* p) {
     return w;
 }
 
+/// Stores `w` at `p` so that byte k of the text is bits 8k to 8k + 7 of the word (LoadWord's inverse).
+inline void StoreWord(char* p, uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    std::memcpy(p, &w, sizeof w);
+}
+
 /// The high bit of every byte of `word` equal to `byte`, and possibly of bytes after such a byte; the
 /// lowest marked byte is always a true match.
 inline uint64_t MatchMask(uint64_t word, unsigned char byte) {

@@ -178,11 +178,19 @@ char* WriteFixedForm(char* p, const DecimalForm& d) {
     return WriteDigits(p, d.digits + intDigits, d.count - intDigits);
 }
 
-// Two decimal digits of 0 to 99, for writing fifteen digits seven pairs at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The eight decimal digits of n (below 10^8), most significant first, as the bytes of a word (byte k is
+// bits 8k to 8k + 7): the number is split into halves of four digits, each into pairs, each pair into
+// digits, all lanes of the word at once. Each division by a constant is a multiplication and a shift that
+// is exact for the lane's range (x / 100 for x below 43 699, x / 10 for x below 179); what a shift brings
+// down from the lane above falls outside the mask.
+uint64_t EightDigits(uint32_t n) {
+    uint64_t v = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+    const uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
+    v = tens | ((v - tens * 10) << 8);
+    return v | 0x3030303030303030ull;
+}
 
 // The digits of text[0..15) up to the last that is not '0' (the first never is): the last eight digits,
 // then the first eight, are looked at as words.
@@ -200,16 +208,11 @@ int SignificantDigits(const char* text) {
 // coordinate, length and area. The fifteen digits are made at fixed places and copied in blocks of
 // sixteen bytes, which the output buffer (kSwdeNumBuf) always has room for.
 char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
-    char text[32] = {};
-    // Two independent halves, seven digits and eight, so the divisions of one need not wait for the other.
-    auto high = static_cast<uint32_t>(digits / 100000000);
-    auto low = static_cast<uint32_t>(digits % 100000000);
-    text[6] = static_cast<char>('0' + high % 10);
-    high /= 10;
-    for (int at = 4; at >= 0; at -= 2, high /= 100)
-        std::memcpy(text + at, kDigitPairs + 2 * (high % 100), 2);
-    for (int at = 13; at >= 7; at -= 2, low /= 100)
-        std::memcpy(text + at, kDigitPairs + 2 * (low % 100), 2);
+    // Seven digits and eight: the first word's leading digit is always '0', so the fifteen start at 1.
+    char words[32] = {};
+    swde_bytes::StoreWord(words, EightDigits(static_cast<uint32_t>(digits / 100000000)));
+    swde_bytes::StoreWord(words + 8, EightDigits(static_cast<uint32_t>(digits % 100000000)));
+    const char* const text = words + 1;
     const int count = SignificantDigits(text);
     if (decade < 0) {
         *p++ = '0';

@@ -17,7 +17,7 @@ void SwdeCopyField(char* dst, size_t width, std::string_view src) {
     dst[n] = '\0';
 }
 
-const uint16_t kCp1250ToUnicode[128] = {
+constexpr uint16_t kCp1250ToUnicode[128] = {
     0x20AC, 0x0000, 0x201A, 0x0000, 0x201E, 0x2026, 0x2020, 0x2021, 0x0000, 0x2030, 0x0160, 0x2039, 0x015A,
     0x0164, 0x017D, 0x0179, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
     0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
@@ -30,7 +30,7 @@ const uint16_t kCp1250ToUnicode[128] = {
     0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-static const uint16_t kIso88592High[128] = {
+constexpr uint16_t kIso88592High[128] = {
     0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088, 0x0089, 0x008A, 0x008B, 0x008C,
     0x008D, 0x008E, 0x008F, 0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097, 0x0098, 0x0099,
     0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F, 0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A,
@@ -261,30 +261,27 @@ size_t SwdeFindControlChar(std::string_view text) {
     return std::string_view::npos;
 }
 
-bool SwdeIsoKeeps(char ch) {
-    auto c = static_cast<unsigned char>(ch);
+namespace {
+constexpr bool IsoKeeps(unsigned char c) {
     if (c < 0x80)
         return true;
-    uint16_t written = kCp1250ToUnicode[c - 0x80];
+    const uint16_t written = kCp1250ToUnicode[c - 0x80];
     return written != 0 && kIso88592High[kIsoTable[c] - 0x80] == written;
 }
 
-// Codes are checked for every record: a table of the bytes a code may hold spares the scans.
-bool SwdeIsWritableCode(std::string_view code) {
-    static const std::array<bool, 256> allowed = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0; c < 256; ++c) {
-            const char ch = static_cast<char>(c);
-            table[static_cast<size_t>(c)] = std::strchr(" \t,;", ch) == nullptr &&
-                                            !IsControl(static_cast<unsigned char>(c)) && SwdeIsoKeeps(ch);
-        }
-        return table;
-    }();
-    if (code.empty())
-        return false;
-    for (char ch : code) {
-        if (!allowed[static_cast<unsigned char>(ch)])
-            return false;
+constexpr std::array<bool, 256> MakeCodeBytes() {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool separator = c == ' ' || c == '\t' || c == ',' || c == ';';
+        const bool control = c < 0x20 || c == 0x7F;
+        table[static_cast<size_t>(c)] = !separator && !control && IsoKeeps(static_cast<unsigned char>(c));
     }
-    return true;
+    return table;
 }
+} // namespace
+
+bool SwdeIsoKeeps(char ch) {
+    return IsoKeeps(static_cast<unsigned char>(ch));
+}
+
+constexpr std::array<bool, 256> kSwdeCodeBytes = MakeCodeBytes();

@@ -5,6 +5,7 @@
 #include "common/SwdeApi.h"
 #include "common/SwdeBytes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,10 +52,20 @@ SWDE20_API size_t SwdeFindControlChar(std::string_view text);
 /// output channel has converted it: ASCII, the Polish letters and every byte from 0xC0 do; 41 bytes
 /// (the euro sign, typographic quotes and dashes, the letters š ť ž ľ of both cases, some signs) do not.
 SWDE20_API bool SwdeIsoKeeps(char c);
+/// The bytes a code may hold, SwdeIsWritableCode's table (codes are checked for every record).
+extern SWDE20_API const std::array<bool, 256> kSwdeCodeBytes;
 /// True for a code that a line of an SWDE file can carry as a field: not empty, free of blanks, tabs,
 /// ',' and ';' (which end fields) and of control characters, and made of characters SwdeIsoKeeps, so its
 /// upper-case declaration in SP and ST matches its use in the records.
-SWDE20_API bool SwdeIsWritableCode(std::string_view code);
+inline bool SwdeIsWritableCode(std::string_view code) {
+    if (code.empty())
+        return false;
+    for (char ch : code) {
+        if (!kSwdeCodeBytes[static_cast<unsigned char>(ch)])
+            return false;
+    }
+    return true;
+}
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
 extern SWDE20_API const uint16_t kCp1250ToUnicode[128];

@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Blocks of the copy of the temporary file into the SWDE file.
@@ -112,8 +116,9 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
 // A text bound for the temporary object file, converted to ISO-8859-2 in place, with its line ends as
 // stored (a CR before every LF when `crLf`) in `stored`, and its bytes but CR and LF in `kept`, which the
 // checksum then takes in one piece (records are lines of a few dozen bytes: the checksum runs several
-// times faster on the whole than line by line). One pass eight bytes at a time does all three; words are
-// stored whole and the ends advanced by the bytes that count, so the buffers have eight bytes to spare.
+// times faster on the whole than line by line). One pass sixteen or eight bytes at a time does all three;
+// blocks are stored whole and the ends advanced by the bytes that count, so the buffers have sixteen bytes
+// to spare.
 // The buffers only grow.
 struct StoredText {
     size_t stored = 0;
@@ -135,17 +140,52 @@ char* StoreLineEnds(char* p, const char* end, bool crLf, char*& out, bool& bareL
     return p;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time: the bytes of a record line without line ends are stored as they come, so the
+// pass stops only at line ends and at the letters the conversion changes.
+char* StoreBlocks(char* p, const char* end, bool crLf, char*& out, char*& keep, bool& bareLf) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(v) != 0) {
+            SwdeToIso88592(p, 16);
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        }
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keep), v);
+        if (mask == 0) {
+            out += 16;
+            keep += 16;
+            p += 16;
+            continue;
+        }
+        const auto n = static_cast<size_t>(__builtin_ctz(mask));
+        out += n;
+        keep += n;
+        p = StoreLineEnds(p + n, end, crLf, out, bareLf);
+    }
+    return p;
+}
+#else
+char* StoreBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
+    return p;
+}
+#endif
+
 StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& stored,
                      std::vector<char>& kept) {
-    if (stored.size() < 2 * length + 8)
-        stored.resize(2 * length + 8);
-    if (kept.size() < length + 8)
-        kept.resize(length + 8);
+    if (stored.size() < 2 * length + 16)
+        stored.resize(2 * length + 16);
+    if (kept.size() < length + 16)
+        kept.resize(length + 16);
     char* out = stored.data();
     char* keep = kept.data();
     bool bareLf = false;
-    char* p = text;
     char* const end = text + length;
+    char* p = StoreBlocks(text, end, crLf, out, keep, bareLf);
     while (end - p >= 8) {
         uint64_t w = swde_bytes::LoadWord(p);
         if (w & swde_bytes::kHighs) {

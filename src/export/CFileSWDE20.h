@@ -234,7 +234,7 @@ private:
     struct RecordUse {
         std::vector<int> attrs;
         std::vector<int> rels;
-        std::vector<SwdeAttrKey> attrNames; // of the object, in its order
+        SwdeAttrIndex attrNames; // of the object
         struct Merged {
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists

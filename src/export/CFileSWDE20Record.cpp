@@ -74,42 +74,22 @@ const CSwdeAttr* FindAttr(const CSwdeObject& object, const CString& name) {
     return nullptr;
 }
 
-// Short names as two words, zero-padded: the object's names are read once per record into a compact list
-// that the lookups of all configured attributes then scan, instead of reading every attribute's field (a
-// few hundred bytes apart) again for each of them.
-using ShortName = SwdeAttrKey;
-constexpr size_t kShortName = 16;
-
-ShortName MakeShortName(std::string_view name) {
-    ShortName key;
-    if (name.empty() || name.size() > kShortName)
-        return key;
-    char bytes[kShortName] = {};
-    std::memcpy(bytes, name.data(), name.size());
-    std::memcpy(&key.low, bytes, 8);
-    std::memcpy(&key.high, bytes + 8, 8);
-    key.length = name.size();
-    return key;
-}
-
-void ReadAttrNames(const CSwdeObject& object, std::vector<ShortName>& names) {
-    names.clear();
+// The object's names are read once per record into an index that the lookups of all configured
+// attributes then use, instead of reading every attribute's field (a few hundred bytes apart) again for
+// each of them.
+void ReadAttrNames(const CSwdeObject& object, SwdeAttrIndex& names) {
+    names.Clear();
     for (const CSwdeAttr& attr : object.attrs)
-        names.push_back(MakeShortName(SwdeField(attr.name)));
+        names.Add(SwdeFieldAttrKey(attr.name));
 }
 
 // The first attribute of the object called `name`, as FindAttr finds it.
-const CSwdeAttr* FindAttrByShortName(const CSwdeObject& object, const std::vector<ShortName>& names,
-                                     const CString& name) {
+const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const SwdeAttrIndex& names, const CString& name) {
     const std::string_view wanted = name.view();
-    if (wanted.empty() || wanted.size() > kShortName || wanted.find('\0') != std::string_view::npos)
+    if (wanted.empty() || wanted.size() > kSwdeAttrKeyMax || wanted.find('\0') != std::string_view::npos)
         return FindAttr(object, name);
-    const ShortName key = MakeShortName(wanted);
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].low == key.low && names[i].high == key.high && names[i].length == key.length)
-            return &object.attrs[static_cast<int>(i)];
-    }
-    return nullptr;
+    const int at = names.Find(SwdeMakeAttrKey(wanted));
+    return at < 0 ? nullptr : &object.attrs[at];
 }
 
 const CSwgRelConv* FindRelConv(const CSwgCodeConv& codeConv, std::string_view name) {
@@ -322,11 +302,11 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     CString appType(SwdeField(codeConv.appType));
     CString value; // one text for all lines, so its room is kept from one attribute to the next
     char formatted[kSwdeNumBuf];
-    std::vector<SwdeAttrKey>& attrNames = recordUse.attrNames;
+    SwdeAttrIndex& attrNames = recordUse.attrNames;
     ReadAttrNames(object, attrNames);
     for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
         const CSwgAttrConv& attrConv = codeConv.attrs[index];
-        const CSwdeAttr* attr = FindAttrByShortName(object, attrNames, attrConv.name);
+        const CSwdeAttr* attr = FindAttrByKey(object, attrNames, attrConv.name);
         if (!attr) {
             WarnMissingAttr(index, attrConv, appType);
             continue;

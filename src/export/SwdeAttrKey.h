@@ -1,12 +1,144 @@
 // SwdeAttrKey: an attribute name of up to sixteen bytes as two zero-padded words, so the record writer
-// compares names of the object and of its conversion without reading their fields again.
+// compares names of the object and of its conversion without reading their fields again; SwdeAttrIndex:
+// the object's names by key, looked up once for each configured attribute of its record.
 #pragma once
+
+#include "common/SwdeBytes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 struct SwdeAttrKey {
     uint64_t low = 0;
     uint64_t high = 0;
     size_t length = 0; // 0: the name is empty or longer than sixteen bytes
+
+    bool operator==(const SwdeAttrKey& other) const {
+        return low == other.low && high == other.high && length == other.length;
+    }
+};
+
+constexpr size_t kSwdeAttrKeyMax = 16;
+
+namespace swde_attr_key {
+
+inline uint32_t LoadHalf(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap32(w);
+#endif
+    return w;
+}
+
+// The first `n` bytes (1 to 7) of a word.
+inline uint64_t LowBytes(uint64_t w, size_t n) {
+    return w & (~0ull >> (64 - 8 * n));
+}
+
+} // namespace swde_attr_key
+
+/// The key of `name`: its bytes are read in overlapping pieces that lie inside the text, never past it.
+inline SwdeAttrKey SwdeMakeAttrKey(std::string_view name) {
+    using swde_attr_key::LoadHalf;
+    SwdeAttrKey key;
+    const size_t n = name.size();
+    const char* d = name.data();
+    if (n == 0 || n > kSwdeAttrKeyMax)
+        return key;
+    if (n >= 8) {
+        key.low = swde_bytes::LoadWord(d);
+        // Bytes n - 8 to n - 1, without those before byte 8.
+        key.high = n > 8 ? swde_bytes::LoadWord(d + n - 8) >> (8 * (kSwdeAttrKeyMax - n)) : 0;
+    } else if (n >= 4) {
+        key.low = LoadHalf(d) | static_cast<uint64_t>(LoadHalf(d + n - 4)) << (8 * (n - 4));
+    } else {
+        auto byte = [d](size_t i) {
+            return static_cast<uint64_t>(static_cast<unsigned char>(d[i])) << (8 * i);
+        };
+        key.low = byte(0) | byte(n / 2) | byte(n - 1);
+    }
+    key.length = n;
+    return key;
+}
+
+/// The key of a fixed-width field (at least seventeen bytes), up to its first zero byte: the first words
+/// of the field are read whole, as the field holds them.
+template <size_t N> SwdeAttrKey SwdeFieldAttrKey(const char (&field)[N]) {
+    static_assert(N > kSwdeAttrKeyMax, "the field holds a seventeenth byte");
+    using swde_attr_key::LowBytes;
+    SwdeAttrKey key;
+    const uint64_t first = swde_bytes::LoadWord(field);
+    const uint64_t zeros = swde_bytes::MatchMask(first, 0);
+    if (zeros != 0) {
+        key.length = static_cast<size_t>(swde_bytes::FirstMarked(zeros));
+        key.low = key.length == 0 ? 0 : LowBytes(first, key.length);
+        return key;
+    }
+    const uint64_t second = swde_bytes::LoadWord(field + 8);
+    const uint64_t zeros2 = swde_bytes::MatchMask(second, 0);
+    if (zeros2 != 0) {
+        const auto n = static_cast<size_t>(swde_bytes::FirstMarked(zeros2));
+        key.low = first;
+        key.high = n == 0 ? 0 : LowBytes(second, n);
+        key.length = 8 + n;
+    } else if (field[kSwdeAttrKeyMax] == '\0') {
+        key.low = first;
+        key.high = second;
+        key.length = kSwdeAttrKeyMax;
+    }
+    return key;
+}
+
+/// Positions of keys added in order; Find gives the first position of a key, as a scan from the front
+/// would. A small open-addressing table holds them; beyond its size, the keys are scanned.
+class SwdeAttrIndex {
+public:
+    void Clear() {
+        keys.clear();
+        std::memset(slots, 0, sizeof slots);
+    }
+
+    void Add(const SwdeAttrKey& key) {
+        keys.push_back(key);
+        if (key.length == 0 || keys.size() > kHashed)
+            return;
+        for (size_t s = Slot(key);; s = (s + 1) % kSlots) {
+            if (slots[s] == 0) {
+                slots[s] = static_cast<uint8_t>(keys.size());
+                return;
+            }
+            if (keys[slots[s] - 1u] == key)
+                return; // the first position stays
+        }
+    }
+
+    /// The first position of `key` (its length 1 to 16), or -1.
+    int Find(const SwdeAttrKey& key) const {
+        for (size_t s = Slot(key); slots[s] != 0; s = (s + 1) % kSlots) {
+            if (keys[slots[s] - 1u] == key)
+                return slots[s] - 1;
+        }
+        for (size_t i = kHashed; i < keys.size(); ++i) {
+            if (keys[i] == key)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    static constexpr size_t kHashed = 32; // at most half the slots are taken
+
+    static size_t Slot(const SwdeAttrKey& key) {
+        const uint64_t mixed =
+            (key.low ^ (key.high * 0x9E3779B97F4A7C15ull) ^ key.length) * 0xFF51AFD7ED558CCDull;
+        return static_cast<size_t>(mixed >> 58);
+    }
+
+    std::vector<SwdeAttrKey> keys;
+    uint8_t slots[kSlots] = {}; // position + 1 of a key, 0 for a free slot
 };
