@@ -239,25 +239,37 @@ bool IsControl(unsigned char c) {
 }
 } // namespace
 
-// Values are scanned eight bytes at a time: a word without a byte below 0x20 and without DEL holds no
-// control character. A word that may hold one is looked at byte by byte.
+namespace {
+// The high bit of every byte of `w` below 0x20 or equal to DEL, and possibly of bytes after such a byte.
+uint64_t ControlMask(uint64_t w) {
+    const uint64_t below = (w - swde_bytes::kOnes * 0x20) & ~w & swde_bytes::kHighs;
+    return below | swde_bytes::MatchMask(w, 0x7F);
+}
+
+size_t FindControlByBytes(const char* data, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        if (IsControl(static_cast<unsigned char>(data[k])))
+            return k;
+    }
+    return std::string_view::npos;
+}
+} // namespace
+
+// Values are scanned eight bytes at a time, the last word overlapping the one before it: a word without a
+// byte below 0x20 and without DEL holds no control character. A word that may hold one is looked at byte
+// by byte. (Tabs are below 0x20, so a value with tabs goes byte by byte.)
 size_t SwdeFindControlChar(std::string_view text) {
     const char* const data = text.data();
+    const size_t n = text.size();
+    if (n < 8)
+        return FindControlByBytes(data, 0, n);
     size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        const uint64_t w = swde_bytes::LoadWord(data + i);
-        const uint64_t below = (w - swde_bytes::kOnes * 0x20) & ~w & swde_bytes::kHighs;
-        if ((below | swde_bytes::MatchMask(w, 0x7F)) == 0)
-            continue;
-        for (size_t k = i; k < i + 8; ++k) {
-            if (IsControl(static_cast<unsigned char>(data[k])))
-                return k;
-        }
+    for (; i + 8 <= n; i += 8) {
+        if (ControlMask(swde_bytes::LoadWord(data + i)) != 0)
+            return FindControlByBytes(data, i, n);
     }
-    for (; i < text.size(); ++i) {
-        if (IsControl(static_cast<unsigned char>(data[i])))
-            return i;
-    }
+    if (i < n && ControlMask(swde_bytes::LoadWord(data + n - 8)) != 0)
+        return FindControlByBytes(data, i, n);
     return std::string_view::npos;
 }
 

@@ -121,7 +121,7 @@ private:
     /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
     template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
         if (recording && outFile) {
-            (record.append(parts), ...);
+            record.AppendParts(parts...);
             return COrvError();
         }
         return WriteLineOutsideRecord({std::string_view(parts)...});

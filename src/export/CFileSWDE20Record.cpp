@@ -83,18 +83,23 @@ void ReadAttrNames(const CSwdeObject& object, SwdeAttrIndex& names) {
         names.Add(SwdeFieldAttrKey(attr.name));
 }
 
-// The first attribute of the object called `name`, as FindAttr finds it.
+// The first attribute of the object called `name`, as FindAttr finds it. The names of a conversion that
+// Export accepted hold no zero byte (UnwritableReason refuses them).
 const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const SwdeAttrIndex& names, const CString& name) {
     const std::string_view wanted = name.view();
-    if (wanted.empty() || wanted.size() > kSwdeAttrKeyMax || wanted.find('\0') != std::string_view::npos)
+    if (wanted.empty() || wanted.size() > kSwdeAttrKeyMax)
         return FindAttr(object, name);
     const int at = names.Find(SwdeMakeAttrKey(wanted));
     return at < 0 ? nullptr : &object.attrs[at];
 }
 
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && swde_bytes::SameSmall(a.data(), b.data(), a.size());
+}
+
 const CSwgRelConv* FindRelConv(const CSwgCodeConv& codeConv, std::string_view name) {
     for (const CSwgRelConv& relConv : codeConv.rels) {
-        if (relConv.name.view() == name)
+        if (SameText(relConv.name.view(), name))
             return &relConv;
     }
     return nullptr;
@@ -326,7 +331,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
 // register holds back (a key too long for the register is warned every time).
 void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType) {
     std::string& warned = recordUse.memo->warnedMissing[static_cast<size_t>(index)];
-    if (!warned.empty() && warned == Code(attrConv.name))
+    if (!warned.empty() && SameText(warned, Code(attrConv.name)))
         return;
     if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
         CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
@@ -441,8 +446,9 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
 void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
     RecordUse::Merged& merged = *recordUse.memo;
     const bool usesNew =
-        !merged.typeMerged ||
-        VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) { return was != name; });
+        !merged.typeMerged || VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) {
+            return !SameText(was, name);
+        });
     if (usesNew) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;

@@ -2,6 +2,8 @@
 // dozens of times per object, so the appends are inline and the room is kept from one record to the next.
 #pragma once
 
+#include "common/SwdeBytes.h"
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -32,6 +34,12 @@ public:
         std::memcpy(room.data() + length, literal, N - 1);
         length += N - 1;
     }
+    /// The parts of one line (literals, views of texts) appended with one check of the room.
+    template <typename... Parts> void AppendParts(const Parts&... parts) {
+        char* p = Room((PartSize(parts) + ...));
+        ((p = Put(p, parts)), ...);
+        length = static_cast<size_t>(p - room.data());
+    }
     /// Room for `n` more bytes at the end of the text, for a writer that formats in place; Added then takes
     /// the bytes it wrote into the text.
     char* Room(size_t n) {
@@ -42,6 +50,17 @@ public:
     void Added(size_t n) { length += n; }
 
 private:
+    template <size_t N> static constexpr size_t PartSize(const char (&)[N]) { return N - 1; }
+    static size_t PartSize(std::string_view text) { return text.size(); }
+    template <size_t N> static char* Put(char* p, const char (&literal)[N]) {
+        std::memcpy(p, literal, N - 1);
+        return p + N - 1;
+    }
+    static char* Put(char* p, std::string_view text) {
+        swde_bytes::CopySmall(p, text.data(), text.size());
+        return p + text.size();
+    }
+
     void Grow(size_t n) { room.resize(2 * room.size() + n + 4096); }
 
     std::vector<char> room;
