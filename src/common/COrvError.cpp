@@ -3,13 +3,41 @@
 
 #include <cstring>
 
-COrvError::COrvError(const COrvString& message_, const char* detail_, int code_, bool warning)
-    : kind(warning ? 1 : 0), code(code_), message(message_), detail(detail_) {}
+struct COrvError::Texts {
+    COrvString message;
+    COrvString detail;
+};
 
-COrvError& COrvError::SetErrFileAndLine(const char* sourceFile, int sourceLine) {
-    // Keep the first position: an error passed up through several callers names where it arose.
-    if (line != 0 || code == 0)
-        return *this;
+COrvError::COrvError(const COrvString& message_, const char* detail_, int code_, bool warning)
+    : kind(warning ? 1 : 0), code(code_) {
+    if (!message_.IsEmpty() || (detail_ && *detail_))
+        texts = new Texts{message_, COrvString(detail_)};
+}
+
+COrvError::Texts* COrvError::CopyTexts(const Texts& texts) {
+    return new Texts(texts);
+}
+
+void COrvError::DeleteTexts(Texts* texts) {
+    delete texts;
+}
+
+namespace {
+const COrvString& EmptyText() {
+    static const COrvString empty;
+    return empty;
+}
+} // namespace
+
+const COrvString& COrvError::GetMessage() const {
+    return texts ? texts->message : EmptyText();
+}
+
+const COrvString& COrvError::GetDetail() const {
+    return texts ? texts->detail : EmptyText();
+}
+
+void COrvError::RecordPosition(const char* sourceFile, int sourceLine) {
     const char* base = sourceFile ? sourceFile : "";
     for (const char* p = base; *p; ++p) {
         if (*p == '/' || *p == '\\')
@@ -17,5 +45,4 @@ COrvError& COrvError::SetErrFileAndLine(const char* sourceFile, int sourceLine) 
     }
     file = base;
     line = sourceLine;
-    return *this;
 }

@@ -5,34 +5,69 @@
 #include "common/COrvString.h"
 #include "common/SwdeApi.h"
 
-/// Result of an operation: code 0 means success; every test for an error reads only the code.
+/// Result of an operation: code 0 means success; every test for an error reads only the code. Every
+/// successful call of the library returns one, so a result without texts holds none: it is made, moved,
+/// copied and destroyed without touching a string.
 class SWDE20_NODISCARD_API COrvError {
 public:
-    /// No error. User-provided, so that `COrvError()` runs the member initialisers alone instead of
-    /// zero-filling the whole object first: every successful call of the library returns one.
-    COrvError() {}
+    COrvError() = default;
     /// An error from a message, an optional detail (may be null), a code and the warning flag.
     COrvError(const COrvString& message, const char* detail, int code, bool warning);
+    COrvError(const COrvError& other)
+        : kind(other.kind), code(other.code), file(other.file), line(other.line),
+          texts(other.texts ? CopyTexts(*other.texts) : nullptr) {}
+    COrvError(COrvError&& other) noexcept
+        : kind(other.kind), code(other.code), file(other.file), line(other.line), texts(other.texts) {
+        other.texts = nullptr;
+    }
+    COrvError& operator=(const COrvError& other) {
+        if (this != &other)
+            *this = COrvError(other);
+        return *this;
+    }
+    COrvError& operator=(COrvError&& other) noexcept {
+        if (this != &other) {
+            if (texts)
+                DeleteTexts(texts);
+            kind = other.kind, code = other.code, file = other.file, line = other.line;
+            texts = other.texts;
+            other.texts = nullptr;
+        }
+        return *this;
+    }
+    ~COrvError() {
+        if (texts)
+            DeleteTexts(texts);
+    }
 
     int GetCode() const { return code; }
     bool IsWarning() const { return kind == 1; }
     /// True when the code is not 0 and the error is not a warning: the error ends the work.
     bool IsFatal() const { return code != 0 && !IsWarning(); }
-    const COrvString& GetMessage() const { return message; }
-    const COrvString& GetDetail() const { return detail; }
+    const COrvString& GetMessage() const;
+    const COrvString& GetDetail() const;
     const char* GetFile() const { return file; }
     int GetLine() const { return line; }
 
-    /// Records where the error arose (the file's base name) and returns the error.
-    COrvError& SetErrFileAndLine(const char* sourceFile, int sourceLine);
+    /// Records where the error arose (the file's base name) and returns the error. The first position is
+    /// kept: an error passed up through several callers names where it arose; a success has none.
+    COrvError& SetErrFileAndLine(const char* sourceFile, int sourceLine) {
+        if (line == 0 && code != 0)
+            RecordPosition(sourceFile, sourceLine);
+        return *this;
+    }
 
 private:
+    struct Texts;
+    static Texts* CopyTexts(const Texts& texts);
+    static void DeleteTexts(Texts* texts);
+    void RecordPosition(const char* sourceFile, int sourceLine);
+
     int kind = 0;
     int code = 0;
-    COrvString message;
-    COrvString detail;
     const char* file = "";
     int line = 0;
+    Texts* texts = nullptr; // null while message and detail are empty
 };
 
 /// Applies SetErrFileAndLine with the current source position.
