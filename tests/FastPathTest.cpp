@@ -277,6 +277,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
 
+TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
+    auto rule = [](const std::string& code) {
+        if (code.empty())
+            return false;
+        for (char ch : code) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (std::strchr(" \t,;", ch) || c < 0x20 || c == 0x7F || !SwdeIsoKeeps(ch))
+                return false;
+        }
+        return true;
+    };
+    std::mt19937 rng(31);
+    for (int c = 0; c < 256; ++c) { // one byte of every value at every position of codes of 1 to 20
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string code = RandomBytes(rng, length, "G5ADZ01_");
+                code[at] = static_cast<char>(c);
+                ASSERT_EQ(SwdeIsWritableCode(code), rule(code)) << c << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_FALSE(SwdeIsWritableCode(""));
+}
+
 // --- Attribute names by key ----------------------------------------------------------------------
 
 TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {
@@ -305,11 +329,11 @@ TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {
 
 TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
     std::mt19937 rng(29);
+    SwdeAttrIndex index; // one index for all rounds, as for all records: nothing of a round stays
     for (int round = 0; round < 300; ++round) {
         // Few distinct names, so they repeat; lists beyond the table's size; empty and long names.
         const size_t count = rng() % 70;
         std::vector<std::string> names;
-        SwdeAttrIndex index;
         index.Clear();
         for (size_t i = 0; i < count; ++i) {
             names.push_back(RandomBytes(rng, rng() % 3 == 0 ? rng() % 20 : 2, "XYZ"));

@@ -303,10 +303,11 @@ std::string SwdeFormatG15OrEmpty(double value) {
 }
 
 namespace {
-char* WriteFixedWidth(char* p, int value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        p[i] = static_cast<char>('0' + value % 10);
-    return p + width;
+// Two digits of 0 to 99.
+char* WriteTwoDigits(char* p, int value) {
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
 }
 } // namespace
 
@@ -327,10 +328,10 @@ size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf) {
         return n < 0 ? 0 : static_cast<size_t>(n);
     }
     static const char kSeparators[] = "..-::";
-    char* p = WriteFixedWidth(buf, value.year, 4);
+    char* p = WriteTwoDigits(WriteTwoDigits(buf, value.year / 100), value.year % 100);
     for (int i = 1; i < count; ++i) {
         *p++ = kSeparators[i - 1];
-        p = WriteFixedWidth(p, parts[i], 2);
+        p = WriteTwoDigits(p, parts[i]);
     }
     *p = '\0';
     return static_cast<size_t>(p - buf);

@@ -57,14 +57,52 @@ extern SWDE20_API const std::array<bool, 256> kSwdeCodeBytes;
 /// True for a code that a line of an SWDE file can carry as a field: not empty, free of blanks, tabs,
 /// ',' and ';' (which end fields) and of control characters, and made of characters SwdeIsoKeeps, so its
 /// upper-case declaration in SP and ST matches its use in the records.
-inline bool SwdeIsWritableCode(std::string_view code) {
-    if (code.empty())
-        return false;
+namespace swde_code {
+// Nonzero when a byte of `w` may be one a code cannot hold: a blank, a control character or a byte from
+// 0x7F (every such byte is marked; bytes from 0x80 that a code may hold are marked too), ',' or ';'.
+inline uint64_t Suspect(uint64_t w) {
+    using swde_bytes::kHighs;
+    using swde_bytes::kOnes;
+    const uint64_t belowBang = (w - kOnes * 0x21) & ~w & kHighs;
+    const uint64_t aboveTilde = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
+    return belowBang | aboveTilde | swde_bytes::MatchMask(w, ',') | swde_bytes::MatchMask(w, ';');
+}
+
+inline uint64_t LoadHalf(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline bool ByTable(std::string_view code) {
     for (char ch : code) {
         if (!kSwdeCodeBytes[static_cast<unsigned char>(ch)])
             return false;
     }
     return true;
+}
+} // namespace swde_code
+
+inline bool SwdeIsWritableCode(std::string_view code) {
+    using swde_code::LoadHalf;
+    const size_t n = code.size();
+    const char* d = code.data();
+    if (n == 0)
+        return false;
+    // Printable ASCII without separators is the rule for codes; the table decides the rest. The bytes are
+    // read in overlapping pieces inside the code (their order does not matter here).
+    uint64_t suspect = 0;
+    if (n < 4)
+        return swde_code::ByTable(code);
+    if (n <= 8) {
+        suspect = swde_code::Suspect(LoadHalf(d) | LoadHalf(d + n - 4) << 32);
+    } else {
+        size_t i = 0;
+        for (; i + 8 < n; i += 8)
+            suspect |= swde_code::Suspect(swde_bytes::LoadWord(d + i));
+        suspect |= swde_code::Suspect(swde_bytes::LoadWord(d + n - 8));
+    }
+    return suspect == 0 || swde_code::ByTable(code);
 }
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).

@@ -94,37 +94,45 @@ template <size_t N> SwdeAttrKey SwdeFieldAttrKey(const char (&field)[N]) {
 }
 
 /// Positions of keys added in order; Find gives the first position of a key, as a scan from the front
-/// would. A small open-addressing table holds them; beyond its size, the keys are scanned.
+/// would. The first keys go to a small open-addressing table that is emptied by moving to a new stamp
+/// rather than by clearing it; further keys are scanned.
 class SwdeAttrIndex {
 public:
     void Clear() {
-        keys.clear();
-        std::memset(slots, 0, sizeof slots);
+        count = 0;
+        overflow.clear();
+        if (++stamp == 0) { // after 2^32 records: every slot is free again
+            for (Slot& slot : slots)
+                slot.stamp = 0;
+            stamp = 1;
+        }
     }
 
     void Add(const SwdeAttrKey& key) {
-        keys.push_back(key);
-        if (key.length == 0 || keys.size() > kHashed)
+        const auto position = static_cast<int32_t>(count++);
+        if (key.length == 0)
             return;
-        for (size_t s = Slot(key);; s = (s + 1) % kSlots) {
-            if (slots[s] == 0) {
-                slots[s] = static_cast<uint8_t>(keys.size());
-                return;
-            }
-            if (keys[slots[s] - 1u] == key)
+        if (count > kHashed) {
+            overflow.push_back({key, position});
+            return;
+        }
+        size_t s = SlotOf(key);
+        for (; slots[s].stamp == stamp; s = (s + 1) % kSlots) {
+            if (slots[s].key == key)
                 return; // the first position stays
         }
+        slots[s] = {key, stamp, position};
     }
 
     /// The first position of `key` (its length 1 to 16), or -1.
     int Find(const SwdeAttrKey& key) const {
-        for (size_t s = Slot(key); slots[s] != 0; s = (s + 1) % kSlots) {
-            if (keys[slots[s] - 1u] == key)
-                return slots[s] - 1;
+        for (size_t s = SlotOf(key); slots[s].stamp == stamp; s = (s + 1) % kSlots) {
+            if (slots[s].key == key)
+                return slots[s].position;
         }
-        for (size_t i = kHashed; i < keys.size(); ++i) {
-            if (keys[i] == key)
-                return static_cast<int>(i);
+        for (const Entry& entry : overflow) {
+            if (entry.key == key)
+                return entry.position;
         }
         return -1;
     }
@@ -133,12 +141,24 @@ private:
     static constexpr size_t kSlots = 64;
     static constexpr size_t kHashed = 32; // at most half the slots are taken
 
-    static size_t Slot(const SwdeAttrKey& key) {
+    struct Slot {
+        SwdeAttrKey key;
+        uint32_t stamp = 0; // the slot is taken when it has the index's stamp
+        int32_t position = 0;
+    };
+    struct Entry {
+        SwdeAttrKey key;
+        int32_t position;
+    };
+
+    static size_t SlotOf(const SwdeAttrKey& key) {
         const uint64_t mixed =
             (key.low ^ (key.high * 0x9E3779B97F4A7C15ull) ^ key.length) * 0xFF51AFD7ED558CCDull;
         return static_cast<size_t>(mixed >> 58);
     }
 
-    std::vector<SwdeAttrKey> keys;
-    uint8_t slots[kSlots] = {}; // position + 1 of a key, 0 for a free slot
+    Slot slots[kSlots];
+    uint32_t stamp = 1; // slots start free
+    size_t count = 0;
+    std::vector<Entry> overflow;
 };
