@@ -162,10 +162,18 @@ char* StoreBlocks(char* p, const char* end, bool crLf, char*& out, char*& keep, 
             p += 16;
             continue;
         }
+        // One line end at a time, as StoreLineEnds stores it; the next block starts right after it.
         const auto n = static_cast<size_t>(__builtin_ctz(mask));
         out += n;
         keep += n;
-        p = StoreLineEnds(p + n, end, crLf, out, bareLf);
+        p += n;
+        if (*p == '\n') {
+            if (crLf)
+                *out++ = '\r';
+            else
+                bareLf = true;
+        }
+        *out++ = *p++;
     }
     return p;
 }

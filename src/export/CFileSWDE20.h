@@ -234,13 +234,15 @@ private:
     struct RecordUse {
         std::vector<int> attrs;
         std::vector<int> rels;
-        SwdeAttrIndex attrNames; // of the object
+        SwdeAttrIndex attrNames;           // of the object
+        std::vector<SwdeAttrKey> attrKeys; // of the conversion's attribute names, by position
         struct Merged {
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists
             std::vector<std::string> attrs; // by position in the conversion; empty: not merged
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
+            std::vector<SwdeAttrKey> writableKeys;  // attribute names found writable (see UnwritableReason)
         };
         std::vector<Merged> merged;
         Merged* memo = nullptr; // of the record being made

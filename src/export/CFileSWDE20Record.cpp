@@ -85,11 +85,11 @@ void ReadAttrNames(const CSwdeObject& object, SwdeAttrIndex& names) {
 
 // The first attribute of the object called `name`, as FindAttr finds it. The names of a conversion that
 // Export accepted hold no zero byte (UnwritableReason refuses them).
-const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const SwdeAttrIndex& names, const CString& name) {
-    const std::string_view wanted = name.view();
-    if (wanted.empty() || wanted.size() > kSwdeAttrKeyMax)
+const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const SwdeAttrIndex& names, const CString& name,
+                               const SwdeAttrKey& key) {
+    if (key.length == 0)
         return FindAttr(object, name);
-    const int at = names.Find(SwdeMakeAttrKey(wanted));
+    const int at = names.Find(key);
     return at < 0 ? nullptr : &object.attrs[at];
 }
 
@@ -181,15 +181,26 @@ COrvError CheckVertexCoordinates(const COrvArray<CSwdeVertex>& vertices) {
 
 // Why the records of a conversion cannot be written, as a text of the message table, or empty when they
 // can: codes that would break their lines, and types the SP section and the record header need.
-CString UnwritableReason(const CSwgCodeConv& codeConv) {
+// The keys of the attribute names go to `keys` for the record's lookups; `checked` holds the keys of the
+// names found writable before (the conversions may be changed in place: a name is checked again unless
+// it is the same as then).
+CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked,
+                         std::vector<SwdeAttrKey>& keys) {
     std::string_view appType = SwdeField(codeConv.appType);
     if (!SwdeIsWritableCode(appType))
         return SwdeFormatMsg(kMsgCaptionBadCode, {CString(appType)});
     if (codeConv.baseType < kBaseRD || codeConv.baseType > kBaseRO)
         return SwdeMessage(kMsgCaptionNoBaseType);
-    for (const CSwgAttrConv& attrConv : codeConv.attrs) {
-        if (!SwdeIsWritableCode(attrConv.name.view()))
-            return SwdeFormatMsg(kMsgCaptionBadCode, {attrConv.name});
+    keys.resize(static_cast<size_t>(codeConv.attrs.GetSize()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const CSwgAttrConv& attrConv = codeConv.attrs[static_cast<int>(i)];
+        const SwdeAttrKey key = SwdeMakeAttrKey(attrConv.name.view());
+        keys[i] = key;
+        if (key.length == 0 || !(key == checked[i])) {
+            if (!SwdeIsWritableCode(attrConv.name.view()))
+                return SwdeFormatMsg(kMsgCaptionBadCode, {attrConv.name});
+            checked[i] = key;
+        }
         if (attrConv.type < kAttrZN || attrConv.type > kAttrSL)
             return SwdeFormatMsg(kMsgCaptionNoAttrType, {attrConv.name});
     }
@@ -225,7 +236,8 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
                                  kErrNoConversion, false));
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
-    CString unwritable = UnwritableReason(codeConv);
+    recordUse.memo = &ConversionMemo(convIndex, codeConv);
+    CString unwritable = UnwritableReason(codeConv, recordUse.memo->writableKeys, recordUse.attrKeys);
     if (!unwritable.IsEmpty()) {
         CString appType(SwdeField(codeConv.appType));
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
@@ -233,7 +245,6 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     recordUse.attrs.clear();
     recordUse.rels.clear();
-    recordUse.memo = &ConversionMemo(convIndex, codeConv);
     BeginRecord();
     err = WriteRecord(object, codeConv);
     if (err.GetCode() != 0) {
@@ -311,7 +322,8 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     ReadAttrNames(object, attrNames);
     for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
         const CSwgAttrConv& attrConv = codeConv.attrs[index];
-        const CSwdeAttr* attr = FindAttrByKey(object, attrNames, attrConv.name);
+        const CSwdeAttr* attr =
+            FindAttrByKey(object, attrNames, attrConv.name, recordUse.attrKeys[static_cast<size_t>(index)]);
         if (!attr) {
             WarnMissingAttr(index, attrConv, appType);
             continue;
@@ -502,6 +514,7 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.attrs.assign(attrCount, std::string());
         merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
         merged.warnedMissing.assign(attrCount, std::string());
+        merged.writableKeys.assign(attrCount, SwdeAttrKey());
     }
     return merged;
 }
