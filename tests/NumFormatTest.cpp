@@ -203,6 +203,14 @@ double ShortDecimal(Rng& rng) {
     return RandomSign(rng, static_cast<double>(digits) / Pow10(UniformInt(rng, 0, 16)));
 }
 
+// Values surveyed to the centimetre, n / 100, and their neighbours a few ulps away (which are not).
+double Centimetres(Rng& rng) {
+    const uint64_t n = UniformU64(rng, 0, 20000000000ull) >> UniformInt(rng, 0, 34);
+    const double value = static_cast<double>(n) / 100.0;
+    const int64_t steps = (rng() & 1u) ? UniformInt(rng, -3, 3) : 0;
+    return RandomSign(rng, FromBits(ToBits(value) + static_cast<uint64_t>(steps)));
+}
+
 // Exponents where printf switches between fixed and exponent form, weighted against all others.
 int BoundaryOrAnyExponent(Rng& rng) {
     static const int kBoundaries[] = {-9, -8, -7, -6, -5, -4, -3, 0, 13, 14, 15, 16, 17, 18, 19, 22, 23};
@@ -314,6 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NumFormatRandom,
                          testing::Values(RandomKind{"BitPatterns", RandomBitPattern, 1000000, true, false},
                                          RandomKind{"BitPatternsF0", RandomBitPattern, 100000, false, true},
                                          RandomKind{"ShortDecimals", ShortDecimal, 1000000, true, true},
+                                         RandomKind{"Centimetres", Centimetres, 1000000, true, true},
                                          RandomKind{"NearPowersOfTen", NearPowerOfTen, 500000, true, true},
                                          RandomKind{"TiesAt16Digits", TieAt16Digits, 500000, true, true},
                                          RandomKind{"ComputedValues", ComputedValue, 500000, true, true},

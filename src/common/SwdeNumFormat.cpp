@@ -233,6 +233,38 @@ char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
     return p + (count - intDigits);
 }
 
+// Centimetre path: coordinates and lengths are mostly surveyed to the centimetre. When the value is the
+// double nearest to n / 100 (division is correctly rounded, so comparing n / 100.0 with the value decides
+// it), it lies within a ninth of the spacing of 15-digit decimals from n / 100 (an ulp is below 0.23 of
+// that spacing), and n / 100 is such a decimal below 10^8: printf's fifteen digits are n / 100's, and the
+// text is n / 100 without trailing zeros. Other values are declined.
+bool WriteCentimetres(char*& p, double magnitude) {
+    if (!(magnitude >= 0.01 && magnitude < 1e8))
+        return false;
+    // The product is within 10^-5 of n when the value is such a double, so truncating it plus a half finds
+    // n; the division then tells whether it is.
+    const auto n = static_cast<uint64_t>(magnitude * 100.0 + 0.5);
+    if (static_cast<double>(n) / 100.0 != magnitude)
+        return false;
+    const auto whole = static_cast<uint32_t>(n / 100);
+    const auto cents = static_cast<int>(n % 100);
+    const uint64_t digits = EightDigits(whole);
+    // The leading zeros of the eight digits, which are bytes 0 to 7 from the first digit on.
+    const uint64_t significant = digits ^ 0x3030303030303030ull;
+    const int zeros = significant == 0 ? 7 : __builtin_ctzll(significant) / 8;
+    char text[8];
+    swde_bytes::StoreWord(text, digits);
+    std::memcpy(p, text + zeros, 8);
+    p += 8 - zeros;
+    if (cents != 0) {
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0)
+            *p++ = static_cast<char>('0' + cents % 10);
+    }
+    return true;
+}
+
 // glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
 size_t WriteNonFinite(double value, char* buf) {
     const char* text =
@@ -266,7 +298,9 @@ size_t SwdeFormatG15(double value, char* buf) {
     // precision.
     uint64_t digits = 0;
     int decade = 0;
-    if (ScaledDigits(magnitude, digits, decade)) {
+    if (WriteCentimetres(p, magnitude)) {
+        // written
+    } else if (ScaledDigits(magnitude, digits, decade)) {
         p = decade >= -4 ? WriteScaledFixed(p, digits, decade)
                          : WriteExponentForm(p, FromInteger(digits, decade));
     } else {
