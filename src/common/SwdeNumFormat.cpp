@@ -265,6 +265,20 @@ bool WriteCentimetres(char*& p, double magnitude) {
     return true;
 }
 
+// "%.15lg" of a finite, non-negative magnitude. "%g" takes the exponent form when the exponent of the
+// rounded value is below -4 or not below the precision.
+char* WriteG15Magnitude(char* p, double magnitude) {
+    if (WriteCentimetres(p, magnitude))
+        return p;
+    uint64_t digits = 0;
+    int decade = 0;
+    if (ScaledDigits(magnitude, digits, decade))
+        return decade >= -4 ? WriteScaledFixed(p, digits, decade)
+                            : WriteExponentForm(p, FromInteger(digits, decade));
+    const DecimalForm d = RoundUnscaled(magnitude);
+    return (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
+}
+
 // glibc's texts. Other C libraries spell them differently ("-nan(ind)"); a file should not depend on that.
 size_t WriteNonFinite(double value, char* buf) {
     const char* text =
@@ -293,20 +307,7 @@ size_t SwdeFormatG15(double value, char* buf) {
     char* p = buf;
     if (std::signbit(value))
         *p++ = '-';
-    const double magnitude = std::fabs(value);
-    // "%g" takes the exponent form when the exponent of the rounded value is below -4 or not below the
-    // precision.
-    uint64_t digits = 0;
-    int decade = 0;
-    if (WriteCentimetres(p, magnitude)) {
-        // written
-    } else if (ScaledDigits(magnitude, digits, decade)) {
-        p = decade >= -4 ? WriteScaledFixed(p, digits, decade)
-                         : WriteExponentForm(p, FromInteger(digits, decade));
-    } else {
-        const DecimalForm d = RoundUnscaled(magnitude);
-        p = (d.exponent < -4 || d.exponent >= kG15Digits) ? WriteExponentForm(p, d) : WriteFixedForm(p, d);
-    }
+    p = WriteG15Magnitude(p, std::fabs(value));
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }
