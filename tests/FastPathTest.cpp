@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -347,6 +348,41 @@ TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
                     first = static_cast<int>(i);
             }
             ASSERT_EQ(index.Find(SwdeMakeAttrKey(wanted)), first) << wanted << " among " << count;
+        }
+    }
+}
+
+// Configured names looked up in their order among objects that mostly hold them in that order: some
+// missing, some swapped, some twice, some names configured twice.
+TEST(FastAttrKey, MatcherFindsTheFirstPositionForEveryConfigurationOrder) {
+    std::mt19937 rng(37);
+    SwdeAttrMatcher matcher;
+    std::vector<SwdeAttrKey> objectKeys;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> configured;
+        const size_t count = 1 + rng() % 40;
+        for (size_t i = 0; i < count; ++i)
+            configured.push_back(rng() % 12 == 0 && i > 0 ? configured[rng() % i] : "G5" + std::to_string(i));
+        std::vector<std::string> names;
+        for (const std::string& name : configured) {
+            if (rng() % 6 != 0)
+                names.push_back(name);
+            if (rng() % 25 == 0)
+                names.push_back(configured[rng() % configured.size()]);
+        }
+        for (int swaps = static_cast<int>(rng() % 3); swaps > 0 && names.size() > 1; --swaps)
+            std::swap(names[rng() % names.size()], names[rng() % names.size()]);
+        std::vector<SwdeAttrKey> configuredKeys;
+        for (const std::string& name : configured)
+            configuredKeys.push_back(SwdeMakeAttrKey(name));
+        objectKeys.clear();
+        for (const std::string& name : names)
+            objectKeys.push_back(SwdeMakeAttrKey(name));
+        matcher.Begin(objectKeys, SwdeDistinctAttrKeys(configuredKeys));
+        for (const std::string& wanted : configured) {
+            const auto first = std::find(names.begin(), names.end(), wanted);
+            const int expected = first == names.end() ? -1 : static_cast<int>(first - names.begin());
+            ASSERT_EQ(matcher.Find(SwdeMakeAttrKey(wanted)), expected) << wanted << " in round " << round;
         }
     }
 }

@@ -234,7 +234,8 @@ private:
     struct RecordUse {
         std::vector<int> attrs;
         std::vector<int> rels;
-        SwdeAttrIndex attrNames;           // of the object
+        std::vector<SwdeAttrKey> objectKeys; // of the object's attribute names, in its order
+        SwdeAttrMatcher attrNames;
         std::vector<SwdeAttrKey> attrKeys; // of the conversion's attribute names, by position
         struct Merged {
             std::string appType;
@@ -243,6 +244,7 @@ private:
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
             std::vector<SwdeAttrKey> writableKeys;  // attribute names found writable (see UnwritableReason)
+            bool distinctKeys = false;              // no two of them are the same
         };
         std::vector<Merged> merged;
         Merged* memo = nullptr; // of the record being made

@@ -74,18 +74,19 @@ const CSwdeAttr* FindAttr(const CSwdeObject& object, const CString& name) {
     return nullptr;
 }
 
-// The object's names are read once per record into an index that the lookups of all configured
+// The object's names are read once per record into a list of keys that the lookups of all configured
 // attributes then use, instead of reading every attribute's field (a few hundred bytes apart) again for
 // each of them.
-void ReadAttrNames(const CSwdeObject& object, SwdeAttrIndex& names) {
-    names.Clear();
+void ReadAttrNames(const CSwdeObject& object, std::vector<SwdeAttrKey>& names) {
+    names.resize(static_cast<size_t>(object.attrs.GetSize()));
+    SwdeAttrKey* key = names.data();
     for (const CSwdeAttr& attr : object.attrs)
-        names.Add(SwdeFieldAttrKey(attr.name));
+        *key++ = SwdeFieldAttrKey(attr.name);
 }
 
 // The first attribute of the object called `name`, as FindAttr finds it. The names of a conversion that
 // Export accepted hold no zero byte (UnwritableReason refuses them).
-const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const SwdeAttrIndex& names, const CString& name,
+const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, SwdeAttrMatcher& names, const CString& name,
                                const SwdeAttrKey& key) {
     if (key.length == 0)
         return FindAttr(object, name);
@@ -184,7 +185,7 @@ COrvError CheckVertexCoordinates(const COrvArray<CSwdeVertex>& vertices) {
 // The keys of the attribute names go to `keys` for the record's lookups; `checked` holds the keys of the
 // names found writable before (the conversions may be changed in place: a name is checked again unless
 // it is the same as then).
-CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked,
+CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked, bool& distinct,
                          std::vector<SwdeAttrKey>& keys) {
     std::string_view appType = SwdeField(codeConv.appType);
     if (!SwdeIsWritableCode(appType))
@@ -192,6 +193,7 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     if (codeConv.baseType < kBaseRD || codeConv.baseType > kBaseRO)
         return SwdeMessage(kMsgCaptionNoBaseType);
     keys.resize(static_cast<size_t>(codeConv.attrs.GetSize()));
+    bool changed = false;
     for (size_t i = 0; i < keys.size(); ++i) {
         const CSwgAttrConv& attrConv = codeConv.attrs[static_cast<int>(i)];
         const SwdeAttrKey key = SwdeMakeAttrKey(attrConv.name.view());
@@ -199,11 +201,14 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
         if (key.length == 0 || !(key == checked[i])) {
             if (!SwdeIsWritableCode(attrConv.name.view()))
                 return SwdeFormatMsg(kMsgCaptionBadCode, {attrConv.name});
+            changed = changed || key.length != 0;
             checked[i] = key;
         }
         if (attrConv.type < kAttrZN || attrConv.type > kAttrSL)
             return SwdeFormatMsg(kMsgCaptionNoAttrType, {attrConv.name});
     }
+    if (changed)
+        distinct = SwdeDistinctAttrKeys(keys);
     // Relations of other types are neither written nor declared.
     for (const CSwgRelConv& relConv : codeConv.rels) {
         if ((IsWrittenRelation(relConv.type) || relConv.type == kRelE) &&
@@ -237,7 +242,8 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
     recordUse.memo = &ConversionMemo(convIndex, codeConv);
-    CString unwritable = UnwritableReason(codeConv, recordUse.memo->writableKeys, recordUse.attrKeys);
+    CString unwritable = UnwritableReason(codeConv, recordUse.memo->writableKeys,
+                                          recordUse.memo->distinctKeys, recordUse.attrKeys);
     if (!unwritable.IsEmpty()) {
         CString appType(SwdeField(codeConv.appType));
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
@@ -318,8 +324,9 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     CString appType(SwdeField(codeConv.appType));
     CString value; // one text for all lines, so its room is kept from one attribute to the next
     char formatted[kSwdeNumBuf];
-    SwdeAttrIndex& attrNames = recordUse.attrNames;
-    ReadAttrNames(object, attrNames);
+    ReadAttrNames(object, recordUse.objectKeys);
+    SwdeAttrMatcher& attrNames = recordUse.attrNames;
+    attrNames.Begin(recordUse.objectKeys, recordUse.memo->distinctKeys);
     for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
         const CSwgAttrConv& attrConv = codeConv.attrs[index];
         const CSwdeAttr* attr =
@@ -515,6 +522,7 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
         merged.warnedMissing.assign(attrCount, std::string());
         merged.writableKeys.assign(attrCount, SwdeAttrKey());
+        merged.distinctKeys = false;
     }
     return merged;
 }

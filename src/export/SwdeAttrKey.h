@@ -162,3 +162,61 @@ private:
     size_t count = 0;
     std::vector<Entry> overflow;
 };
+
+/// Finds the configured attributes among the object's, called in the order of the configuration with
+/// the object's keys. Objects mostly hold their attributes in that order, so each is looked for from where
+/// the one found before ended; every answer is the first position of the key, as a scan from the front
+/// would give. While the configured keys are distinct and every attribute was found where the last one
+/// ended (or not at all), the positions before that point hold other names, so no earlier position can be
+/// the answer. Once one is found further on, the positions it passed may hold later names, and the
+/// lookups go through an index of all the object's keys.
+class SwdeAttrMatcher {
+public:
+    /// `objectKeys` stays in place until the object's lookups are done; `distinct`: no two configured
+    /// names share a key.
+    void Begin(const std::vector<SwdeAttrKey>& objectKeys, bool distinct) {
+        keys = &objectKeys;
+        cursor = 0;
+        walking = distinct;
+        indexed = false;
+    }
+
+    /// The first position of `key` (its length 1 to 16) among the object's keys, or -1.
+    int Find(const SwdeAttrKey& key) {
+        if (walking) {
+            for (size_t j = cursor; j < keys->size(); ++j) {
+                if ((*keys)[j] == key) {
+                    walking = j == cursor;
+                    cursor = j + 1;
+                    return static_cast<int>(j);
+                }
+            }
+            return -1;
+        }
+        if (!indexed) {
+            index.Clear();
+            for (const SwdeAttrKey& k : *keys)
+                index.Add(k);
+            indexed = true;
+        }
+        return index.Find(key);
+    }
+
+private:
+    const std::vector<SwdeAttrKey>* keys = nullptr;
+    size_t cursor = 0;
+    bool walking = false;
+    bool indexed = false;
+    SwdeAttrIndex index;
+};
+
+/// True when no two keys of length 1 to 16 among `keys` are the same.
+inline bool SwdeDistinctAttrKeys(const std::vector<SwdeAttrKey>& keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (size_t j = i + 1; keys[i].length != 0 && j < keys.size(); ++j) {
+            if (keys[i] == keys[j])
+                return false;
+        }
+    }
+    return true;
+}
