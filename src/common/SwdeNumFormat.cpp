@@ -252,7 +252,7 @@ bool WriteCentimetres(char*& p, double magnitude) {
     // The leading zeros of the eight digits, which are bytes 0 to 7 from the first digit on.
     const uint64_t significant = digits ^ 0x3030303030303030ull;
     const int zeros = significant == 0 ? 7 : __builtin_ctzll(significant) / 8;
-    char text[8];
+    char text[16] = {}; // eight digits and room for the copy of eight bytes from any of them
     swde_bytes::StoreWord(text, digits);
     std::memcpy(p, text + zeros, 8);
     p += 8 - zeros;
