@@ -10,7 +10,7 @@
 # A manual command, not part of the test suite. Needs GNU time (/usr/bin/time) and, for the GeoPackage
 # rows, GDAL (libgdal-dev, gdal-bin). The generated data is kept under BUILD_DIR/whole and made again only
 # when it is missing (REGENERATE=1 forces it); REPEAT=n runs every timed command n times and keeps the
-# fastest (the floor is always taken as the fastest of three).
+# fastest (the floor is always the fastest of three runs before a count's rows and three after them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -53,7 +53,40 @@ measure() {
     peak=$best_peak
 }
 
+# The size of an SWDE file without its last line, the checksum.
+body_size() { echo $(($(stat -c %s "$1") - $(tail -n 1 "$1" | wc -c))); }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The floor of a count is the fastest of three runs before its rows and three after them: the page cache
+# of a shared machine moves by tens of percent within minutes, and the least the work can take is the
+# truest floor. Rows wait in `pending` (count|label|seconds|peak) until it is known.
+floor_runs() {
+    local i
+    for ((i = 0; i < 3; i++)); do
+        measure 1 "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
+        if [ -z "$floor" ] || awk -v a="$secs" -v b="$floor" 'BEGIN { exit !(a < b) }'; then
+            floor=$secs floor_peak=$peak
+        fi
+    done
+    rm -f "$data/floor.out"
+}
+pending=()
+timed() { pending+=("$1|$2|$3|$4"); }
+flush_rows() {
+    local entry n label s p
+    floor_runs
+    row "$count" "I/O floor ($((size / 1000000)) MB)" "$floor" "1.00" "$floor_peak"
+    for entry in "${pending[@]}"; do
+        IFS='|' read -r n label s p <<<"$entry"
+        if [[ $s =~ ^[0-9.]+$ ]]; then
+            row "$n" "$label" "$s" "$(ratio "$s" "$floor")" "$p"
+        else
+            row "$n" "$label" "-" "-" "$p"
+        fi
+    done
+    pending=()
+}
 
 rows=()
 row() { rows+=("$(printf '%-9s %-38s %9s %9s %10s' "$@")"); }
@@ -86,24 +119,17 @@ for n in $counts; do
     lib_secs=$(sed -n 's/.* library_s \([0-9.]*\).*/\1/p' "$work/last.out")
     size=$(stat -c %s "$data/library.swd")
 
-    floor=""
-    for _ in 1 2 3; do
-        measure 1 "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
-        if [ -z "$floor" ] || awk -v a="$secs" -v b="$floor" 'BEGIN { exit !(a < b) }'; then
-            floor=$secs floor_peak=$peak
-        fi
-    done
-    rm -f "$data/floor.out"
-    row "$n" "I/O floor ($((size / 1000000)) MB)" "$floor" "1.00" "$floor_peak"
-    row "$n" "library API (objects made in memory)" "$lib_secs" "$(ratio "$lib_secs" "$floor")" "$lib_peak"
-    row "" "  (whole process, generating included)" "$lib_wall" "$(ratio "$lib_wall" "$floor")" ""
+    floor="" count=$n
+    floor_runs
+    timed "$n" "library API (objects made in memory)" "$lib_secs" "$lib_peak"
+    timed "" "  (whole process, generating included)" "$lib_wall" ""
     peaks[library,$n]=$lib_peak
 
     options=(--coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --zr 0.1 --timestamp "$timestamp"
         --quiet)
     measure "$repeat" "$tool" --config "$data/swde.ini" --output "$data/jsonl.swd" "${options[@]}" \
         "$data/objects.jsonl"
-    row "$n" "swde-export from JSON Lines" "$secs" "$(ratio "$secs" "$floor")" "$peak"
+    timed "$n" "swde-export from JSON Lines" "$secs" "$peak"
     peaks[jsonl,$n]=$peak
     if cmp -s "$data/library.swd" "$data/jsonl.swd"; then
         same="identical"
@@ -112,32 +138,36 @@ for n in $counts; do
     fi
 
     if [ ! -f "$data/objects.gpkg" ]; then
-        row "$n" "swde-export from GeoPackage" "-" "-" "not built"
-        row "$n" "ogr2ogr -f GeoJSON" "-" "-" "not built"
+        timed "$n" "swde-export from GeoPackage" "-" "not built"
+        timed "$n" "ogr2ogr -f GeoJSON" "-" "not built"
+        flush_rows
+        rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
         continue
     fi
     if [ "$tool_reads_gpkg" = 1 ]; then
         measure "$repeat" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" "${options[@]}" \
             "$data/objects.gpkg"
-        row "$n" "swde-export from GeoPackage" "$secs" "$(ratio "$secs" "$floor")" "$peak"
+        timed "$n" "swde-export from GeoPackage" "$secs" "$peak"
         peaks[gpkg,$n]=$peak
         # The tool reads the GeoPackage layer by layer, so its records come grouped by object type: the
         # same records, in another order.
-        if [ "$(stat -c %s "$data/gpkg.swd")" = "$size" ]; then
-            gpkg_same="the same size"
+        # The checksum line differs with the order, and may differ in its number of digits.
+        if [ "$(body_size "$data/gpkg.swd")" = "$(body_size "$data/library.swd")" ]; then
+            gpkg_same="the same size but for the checksum line"
         else
             gpkg_same="a DIFFERENT size"
         fi
     else
-        row "$n" "swde-export from GeoPackage" "-" "-" "not available"
+        timed "$n" "swde-export from GeoPackage" "-" "not available"
     fi
     # GeoJSON holds one layer per file: one conversion per layer, timed together.
     layers=$(ogrinfo -ro -q "$data/objects.gpkg" | sed -n 's/^[0-9]*: \([^ ]*\).*/\1/p' | tr '\n' ' ')
     convert='for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done'
     measure "$repeat" bash -c "$convert" _ "$data" "$layers"
-    row "$n" "ogr2ogr -f GeoJSON (every layer)" "$secs" "$(ratio "$secs" "$floor")" "$peak"
+    timed "$n" "ogr2ogr -f GeoJSON (every layer)" "$secs" "$peak"
     peaks[ogr,$n]=$peak
     rm -f "$data"/*.geojson
+    flush_rows
     rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
     if [ -n "$gpkg_same" ]; then
         rows+=("          SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
@@ -145,7 +175,7 @@ for n in $counts; do
 done
 
 echo
-echo "nproc $(nproc), $(uname -m); seconds are wall time, the fastest of REPEAT=$repeat (floor: of 3)"
+echo "nproc $(nproc), $(uname -m); seconds are wall time, the fastest of REPEAT=$repeat (floor: of 3 before and 3 after)"
 printf '%-9s %-38s %9s %9s %10s\n' objects row seconds "x floor" "peak MiB"
 printf '%s\n' "${rows[@]}"
 
