@@ -302,6 +302,21 @@ TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
     EXPECT_FALSE(SwdeIsWritableCode(""));
 }
 
+TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 20000; ++round) {
+        char field[256];
+        for (char& c : field) // mostly letters; a few zeros, tabs, control characters and DELs
+            c = "abcdefgh\xB9\x8C xyz"[rng() % 14];
+        for (int marks = static_cast<int>(rng() % 4); marks > 0; --marks)
+            field[rng() % sizeof field] = "\0\t\n\x01\x7F\x1F"[rng() % 6];
+        size_t control = 0;
+        const std::string_view text = SwdeFieldChecked(field, control);
+        ASSERT_EQ(text, SwdeField(field)) << round;
+        ASSERT_EQ(control, SwdeFindControlChar(SwdeField(field))) << round;
+    }
+}
+
 // --- Attribute names by key ----------------------------------------------------------------------
 
 TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {

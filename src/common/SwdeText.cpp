@@ -234,17 +234,11 @@ int SwdeCollate(const char* a, const char* b, size_t maxChars) {
 }
 
 namespace {
-bool IsControl(unsigned char c) {
-    return (c < 0x20 && c != '\t') || c == 0x7F;
-}
+using swde_text::IsControl;
 } // namespace
 
 namespace {
-// The high bit of every byte of `w` below 0x20 or equal to DEL, and possibly of bytes after such a byte.
-uint64_t ControlMask(uint64_t w) {
-    const uint64_t below = (w - swde_bytes::kOnes * 0x20) & ~w & swde_bytes::kHighs;
-    return below | swde_bytes::MatchMask(w, 0x7F);
-}
+using swde_text::ControlMask;
 
 size_t FindControlByBytes(const char* data, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) {

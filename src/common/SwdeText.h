@@ -45,6 +45,53 @@ inline std::string_view SwdeView(const char* text) {
     return text ? std::string_view(text) : std::string_view();
 }
 
+namespace swde_text {
+/// The high bit of every byte of `w` below 0x20 or equal to DEL, and possibly of bytes after such a byte:
+/// zero when the word holds no zero byte and no control character.
+inline uint64_t ControlMask(uint64_t w) {
+    const uint64_t below = (w - swde_bytes::kOnes * 0x20) & ~w & swde_bytes::kHighs;
+    return below | swde_bytes::MatchMask(w, 0x7F);
+}
+inline bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
+} // namespace swde_text
+
+/// The text of a fixed-width field, as SwdeField gives it, and in `control` the position of its first
+/// control character other than tab, as SwdeFindControlChar gives it (npos for none): one pass over the
+/// field, eight bytes at a time, for values that are written as they are.
+template <size_t N> std::string_view SwdeFieldChecked(const char (&field)[N], size_t& control) {
+    control = std::string_view::npos;
+    size_t i = 0;
+    auto byByte = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            const auto c = static_cast<unsigned char>(field[k]);
+            if (c == 0)
+                return k;
+            if (control == std::string_view::npos && swde_text::IsControl(c))
+                control = k;
+        }
+        return std::string_view::npos;
+    };
+    for (; i + 8 <= N; i += 8) {
+        const uint64_t w = swde_bytes::LoadWord(field + i);
+        const uint64_t flagged = swde_text::ControlMask(w);
+        if (flagged == 0)
+            continue;
+        // The lowest flagged byte is always a true one, so nothing flagged before the word's first zero
+        // byte means no control character before it.
+        const uint64_t zero = swde_bytes::MatchMask(w, 0);
+        const size_t at = zero != 0 ? static_cast<size_t>(swde_bytes::FirstMarked(zero)) : 8;
+        const uint64_t before = at == 0 ? 0 : (at == 8 ? flagged : flagged & (~0ull >> (64 - 8 * at)));
+        if (before != 0)
+            (void)byByte(i, i + at);
+        if (zero != 0)
+            return std::string_view(field, i + at);
+    }
+    const size_t end = byByte(i, N);
+    return std::string_view(field, end != std::string_view::npos ? end : N);
+}
+
 /// Position of the first control character of `text` other than tab (a byte below 0x20, or 0x7F), or npos.
 /// SWDE files allow no other control characters, and a line end inside a value would split its line.
 SWDE20_API size_t SwdeFindControlChar(std::string_view text);

@@ -145,7 +145,9 @@ private:
     COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
     COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
-    std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv) const;
+    /// `control` is set to the first control character's position when the value was scanned on the way.
+    std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+                                    size_t& control) const;
     COrvError AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                             CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text);
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,

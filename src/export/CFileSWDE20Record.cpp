@@ -140,6 +140,9 @@ bool FormatAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, char* 
     return false;
 }
 
+// A value whose control characters are not looked for yet.
+constexpr size_t kUnscanned = std::string_view::npos - 1;
+
 // A text as "%s" prints it: up to its first zero byte.
 std::string_view Text(const CString& text) {
     return std::string_view(text.c_str());
@@ -373,12 +376,14 @@ COrvError CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& 
         return COrvError();
     }
     COrvError err;
-    text = QuickAttrValue(attr, attrConv);
+    size_t control = kUnscanned;
+    text = QuickAttrValue(attr, attrConv, control);
     if (!text.data()) {
         err = BuildAttrValue(attr, attrConv, appType, value);
         text = Text(value);
     }
-    const size_t control = SwdeFindControlChar(text);
+    if (control == kUnscanned)
+        control = SwdeFindControlChar(text);
     if (err.GetCode() == 0 && control != std::string_view::npos) {
         int code = static_cast<unsigned char>(text[control]);
         err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
@@ -389,13 +394,17 @@ COrvError CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& 
 
 // Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
 // is taken where it is. Null when BuildAttrValue must make the value (or report the missing entry).
-std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv) const {
+std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+                                             size_t& control) const {
     if (attr.valueKind != kValueText)
         return std::string_view();
-    const std::string_view text = SwdeField(attr.text);
     const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
-    if (!dictionary)
-        return attrConv.type == kAttrDN || attrConv.type == kAttrDH ? std::string_view() : text;
+    if (!dictionary) {
+        if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
+            return std::string_view();
+        return SwdeFieldChecked(attr.text, control); // the value as written, checked on the way
+    }
+    const std::string_view text = SwdeField(attr.text);
     for (const CDict& dict : dicts) {
         if (dict.number != attrConv.method)
             continue;
