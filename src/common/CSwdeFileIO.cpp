@@ -57,7 +57,12 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     ++writes;
     if (faults.writeAt != 0 && writes == faults.writeAt)
         return false;
+        // A stream of this layer is used by one thread at a time: the stream's own lock is spared.
+#if defined(__GLIBC__)
+    return length == 0 || fwrite_unlocked(data, 1, length, stream) == length;
+#else
     return length == 0 || std::fwrite(data, 1, length, stream) == length;
+#endif
 }
 
 // One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made

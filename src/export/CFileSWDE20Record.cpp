@@ -330,7 +330,8 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     ReadAttrNames(object, recordUse.objectKeys);
     SwdeAttrMatcher& attrNames = recordUse.attrNames;
     attrNames.Begin(recordUse.objectKeys, recordUse.memo->distinctKeys);
-    for (int index = 0; index < codeConv.attrs.GetSize(); ++index) {
+    const int count = codeConv.attrs.GetSize(); // the lines written may alias anything, so it is read once
+    for (int index = 0; index < count; ++index) {
         const CSwgAttrConv& attrConv = codeConv.attrs[index];
         const CSwdeAttr* attr =
             FindAttrByKey(object, attrNames, attrConv.name, recordUse.attrKeys[static_cast<size_t>(index)]);
