@@ -53,8 +53,8 @@ measure() {
     peak=$best_peak
 }
 
-# The size of an SWDE file without its last line, the checksum.
-body_size() { echo $(($(stat -c %s "$1") - $(tail -n 1 "$1" | wc -c))); }
+# The size of an SWDE file without its checksum's digits (the file's last line but an empty one).
+body_size() { echo $(($(stat -c %s "$1") - $(tail -c 100 "$1" | grep -a -o 'SWDEXC,[0-9]*' | wc -c))); }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
