@@ -180,15 +180,22 @@ Batch& CJsonLinesPipeline::Impl::Take() {
     return At(released);
 }
 
+// The splitter is woken once half the ring is free rather than for every batch: each wake-up is a system
+// call and a hand-over between processors, and the batches still filled keep the parsers busy meanwhile.
+// Once everything is consumed the ring is free, so a splitter held back by the bytes in flight is woken too.
 void CJsonLinesPipeline::Impl::Release() {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         Batch& batch = At(released);
         batch.parsed = false;
         bytesInFlight -= batch.text.size();
         ++released;
+        const auto free = static_cast<long long>(ring.size()) - (filled - released);
+        wake = free >= static_cast<long long>((ring.size() + 1) / 2);
     }
-    splitterWakes.notify_one();
+    if (wake)
+        splitterWakes.notify_one();
 }
 
 void CJsonLinesPipeline::Impl::Stop() {
