@@ -221,6 +221,21 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     return CString();
 }
 
+// The record base type's word, as GetBaseType gives it (Export accepts only these four types).
+std::string_view BaseTypeWord(int baseType) {
+    switch (baseType) {
+    case kBaseRD:
+        return "RD";
+    case kBaseRP:
+        return "RP";
+    case kBaseRL:
+        return "RL";
+    case kBaseRO:
+        return "RO";
+    }
+    return std::string_view();
+}
+
 void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString& name, int type) {
     CSwdeSPInfo info;
     info.kind = kind;
@@ -282,11 +297,7 @@ COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& code
 }
 
 COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
-    CString baseText;
-    COrvError err = GetBaseType(codeConv, baseText);
-    if (err.GetCode() != 0)
-        return ORV_ERR(err);
-    return ORV_ERR(WriteRecordLine(Text(baseText), ",,", SwdeField(codeConv.appType), ",",
+    return ORV_ERR(WriteRecordLine(BaseTypeWord(codeConv.baseType), ",,", SwdeField(codeConv.appType), ",",
                                    SwdeField(object.ident), ",", SwdeField(object.ident2),
                                    object.headerFlag ? ",11;\n" : ",12;\n"));
 }
@@ -441,9 +452,9 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
 
 COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
     for (const CSwdeRel& rel : object.rels) {
-        FieldText name(rel.name);
-        const CSwgRelConv* relConv = FindRelConv(codeConv, name.c_str());
+        const CSwgRelConv* relConv = FindRelConv(codeConv, SwdeField(rel.name));
         if (!relConv) {
+            FieldText name(rel.name);
             CString appType(SwdeField(codeConv.appType));
             if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name.c_str())) {
                 CString text = SwdeFormatMsg(kMsgNoRelation, {name.c_str(), appType});
