@@ -13,8 +13,11 @@ namespace {
 constexpr size_t kAppTypeKey = 33;
 
 // The table was sorted with the collating order over at most 33 characters, so the search compares the
-// same way. Both sides are copied into terminated buffers first: a field may lack its terminating zero.
+// same way. A field that may lack its terminating zero is copied into a terminated buffer first; one whose
+// last byte is zero ends inside it and is compared where it is.
 int CompareAppType(const char (&field)[kAppTypeKey], const char* key) {
+    if (field[kAppTypeKey - 1] == '\0')
+        return std::strcoll(field, key);
     char bounded[kAppTypeKey + 1];
     SwdeCopyField(bounded, SwdeField(field));
     return std::strcoll(bounded, key);
