@@ -1,6 +1,7 @@
 // SwdeAttrKey: an attribute name of up to sixteen bytes as two zero-padded words, so the record writer
-// compares names of the object and of its conversion without reading their fields again; SwdeAttrIndex:
-// the object's names by key, looked up once for each configured attribute of its record.
+// compares names of the object and of its conversion without reading their fields again. SwdeAttrMatcher
+// finds each configured attribute of a record among the object's names, walking them in the
+// configuration's order and falling back to SwdeAttrIndex, the object's names by key.
 #pragma once
 
 #include "common/SwdeBytes.h"
