@@ -22,6 +22,21 @@ inline uint64_t LoadWord(const char* p) {
     return w;
 }
 
+/// Four bytes from `p` as a little-endian word, as LoadWord reads eight.
+inline uint32_t LoadHalf(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap32(w);
+#endif
+    return w;
+}
+
+/// The first `n` bytes (1 to 7) of a word as LoadWord gives it, the others zero.
+inline uint64_t LowBytes(uint64_t w, size_t n) {
+    return w & (~0ull >> (64 - 8 * n));
+}
+
 /// Stores `w` at `p` so that byte k of the text is bits 8k to 8k + 7 of the word (LoadWord's inverse).
 inline void StoreWord(char* p, uint64_t w) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

@@ -183,23 +183,24 @@ char* WriteFixedForm(char* p, const DecimalForm& d) {
 // digits, all lanes of the word at once. Each division by a constant is a multiplication and a shift that
 // is exact for the lane's range (x / 100 for x below 43 699, x / 10 for x below 179); what a shift brings
 // down from the lane above falls outside the mask.
+constexpr uint64_t kZeroDigits = 0x3030303030303030ull; // '0' in every byte
+
 uint64_t EightDigits(uint32_t n) {
     uint64_t v = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
     const uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
     v = hundreds | ((v - hundreds * 100) << 16);
     const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
     v = tens | ((v - tens * 10) << 8);
-    return v | 0x3030303030303030ull;
+    return v | kZeroDigits;
 }
 
 // The digits of text[0..15) up to the last that is not '0' (the first never is): the last eight digits,
 // then the first eight, are looked at as words.
 int SignificantDigits(const char* text) {
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
-    const uint64_t tail = swde_bytes::LoadWord(text + 7) ^ kZeros; // digits 7 to 14
+    const uint64_t tail = swde_bytes::LoadWord(text + 7) ^ kZeroDigits; // digits 7 to 14
     if (tail != 0)
         return 7 + (63 - __builtin_clzll(tail)) / 8 + 1;
-    const uint64_t head = swde_bytes::LoadWord(text) ^ kZeros; // digits 0 to 7
+    const uint64_t head = swde_bytes::LoadWord(text) ^ kZeroDigits; // digits 0 to 7
     return (63 - __builtin_clzll(head)) / 8 + 1;
 }
 
@@ -250,7 +251,7 @@ bool WriteCentimetres(char*& p, double magnitude) {
     const auto cents = static_cast<int>(n % 100);
     const uint64_t digits = EightDigits(whole);
     // The leading zeros of the eight digits, which are bytes 0 to 7 from the first digit on.
-    const uint64_t significant = digits ^ 0x3030303030303030ull;
+    const uint64_t significant = digits ^ kZeroDigits;
     const int zeros = significant == 0 ? 7 : __builtin_ctzll(significant) / 8;
     char text[16] = {}; // eight digits and room for the copy of eight bytes from any of them
     swde_bytes::StoreWord(text, digits);

@@ -234,11 +234,8 @@ int SwdeCollate(const char* a, const char* b, size_t maxChars) {
 }
 
 namespace {
-using swde_text::IsControl;
-} // namespace
-
-namespace {
 using swde_text::ControlMask;
+using swde_text::IsControl;
 
 size_t FindControlByBytes(const char* data, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) {

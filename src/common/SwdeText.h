@@ -82,7 +82,7 @@ template <size_t N> std::string_view SwdeFieldChecked(const char (&field)[N], si
         // byte means no control character before it.
         const uint64_t zero = swde_bytes::MatchMask(w, 0);
         const size_t at = zero != 0 ? static_cast<size_t>(swde_bytes::FirstMarked(zero)) : 8;
-        const uint64_t before = at == 0 ? 0 : (at == 8 ? flagged : flagged & (~0ull >> (64 - 8 * at)));
+        const uint64_t before = at == 0 ? 0 : (at == 8 ? flagged : swde_bytes::LowBytes(flagged, at));
         if (before != 0)
             (void)byByte(i, i + at);
         if (zero != 0)
@@ -101,9 +101,6 @@ SWDE20_API size_t SwdeFindControlChar(std::string_view text);
 SWDE20_API bool SwdeIsoKeeps(char c);
 /// The bytes a code may hold, SwdeIsWritableCode's table (codes are checked for every record).
 extern SWDE20_API const std::array<bool, 256> kSwdeCodeBytes;
-/// True for a code that a line of an SWDE file can carry as a field: not empty, free of blanks, tabs,
-/// ',' and ';' (which end fields) and of control characters, and made of characters SwdeIsoKeeps, so its
-/// upper-case declaration in SP and ST matches its use in the records.
 namespace swde_code {
 // Nonzero when a byte of `w` may be one a code cannot hold: a blank, a control character or a byte from
 // 0x7F (every such byte is marked; bytes from 0x80 that a code may hold are marked too), ',' or ';'.
@@ -115,12 +112,6 @@ inline uint64_t Suspect(uint64_t w) {
     return belowBang | aboveTilde | swde_bytes::MatchMask(w, ',') | swde_bytes::MatchMask(w, ';');
 }
 
-inline uint64_t LoadHalf(const char* p) {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
 inline bool ByTable(std::string_view code) {
     for (char ch : code) {
         if (!kSwdeCodeBytes[static_cast<unsigned char>(ch)])
@@ -130,19 +121,22 @@ inline bool ByTable(std::string_view code) {
 }
 } // namespace swde_code
 
+/// True for a code that a line of an SWDE file can carry as a field: not empty, free of blanks, tabs,
+/// ',' and ';' (which end fields) and of control characters, and made of characters SwdeIsoKeeps, so its
+/// upper-case declaration in SP and ST matches its use in the records.
 inline bool SwdeIsWritableCode(std::string_view code) {
-    using swde_code::LoadHalf;
+    using swde_bytes::LoadHalf;
     const size_t n = code.size();
     const char* d = code.data();
     if (n == 0)
         return false;
+    if (n < 4)
+        return swde_code::ByTable(code);
     // Printable ASCII without separators is the rule for codes; the table decides the rest. The bytes are
     // read in overlapping pieces inside the code (their order does not matter here).
     uint64_t suspect = 0;
-    if (n < 4)
-        return swde_code::ByTable(code);
     if (n <= 8) {
-        suspect = swde_code::Suspect(LoadHalf(d) | LoadHalf(d + n - 4) << 32);
+        suspect = swde_code::Suspect(LoadHalf(d) | static_cast<uint64_t>(LoadHalf(d + n - 4)) << 32);
     } else {
         size_t i = 0;
         for (; i + 8 < n; i += 8)

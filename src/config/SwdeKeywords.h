@@ -28,3 +28,10 @@ enum SwdeAttrType { kAttrZN = 15, kAttrFL, kAttrNO, kAttrUL, kAttrLN, kAttrDN, k
 enum SwdeRelType { kRelE = 49, kRelR = 50, kRelS = 51, kRelA = 63 };
 /// Record base type codes.
 enum SwdeBaseType { kBaseRD = 1, kBaseRP = 2, kBaseRL = 3, kBaseRO = 4 };
+
+/// The word of `value` in a keyword table. A value outside the table (the reader admits none, but the
+/// conversions are plain data) gives the empty word instead of reading before the table.
+inline const char* SwdeTokenWord(const COrvToken* table, int count, int value) {
+    const int16_t pos = COrvToken::FindVal(table, count, value);
+    return pos < 0 ? "" : table[pos].text;
+}

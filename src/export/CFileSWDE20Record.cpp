@@ -221,21 +221,6 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     return CString();
 }
 
-// The record base type's word, as GetBaseType gives it (Export accepts only these four types).
-std::string_view BaseTypeWord(int baseType) {
-    switch (baseType) {
-    case kBaseRD:
-        return "RD";
-    case kBaseRP:
-        return "RP";
-    case kBaseRL:
-        return "RL";
-    case kBaseRO:
-        return "RO";
-    }
-    return std::string_view();
-}
-
 void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString& name, int type) {
     CSwdeSPInfo info;
     info.kind = kind;
@@ -297,9 +282,10 @@ COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& code
 }
 
 COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
-    return ORV_ERR(WriteRecordLine(BaseTypeWord(codeConv.baseType), ",,", SwdeField(codeConv.appType), ",",
-                                   SwdeField(object.ident), ",", SwdeField(object.ident2),
-                                   object.headerFlag ? ",11;\n" : ",12;\n"));
+    return ORV_ERR(
+        WriteRecordLine(std::string_view(SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, codeConv.baseType)),
+                        ",,", SwdeField(codeConv.appType), ",", SwdeField(object.ident), ",",
+                        SwdeField(object.ident2), object.headerFlag ? ",11;\n" : ",12;\n"));
 }
 
 COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv) {

@@ -27,13 +27,6 @@ public:
         length += n;
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
-    /// A literal: its length is known where it is written, so the copy needs no call.
-    template <size_t N> void append(const char (&literal)[N]) {
-        if (room.size() - length < N)
-            Grow(N);
-        std::memcpy(room.data() + length, literal, N - 1);
-        length += N - 1;
-    }
     /// The parts of one line (literals, views of texts) appended with one check of the room.
     template <typename... Parts> void AppendParts(const Parts&... parts) {
         char* p = Room((PartSize(parts) + ...));

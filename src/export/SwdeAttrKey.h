@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,27 +23,9 @@ struct SwdeAttrKey {
 
 constexpr size_t kSwdeAttrKeyMax = 16;
 
-namespace swde_attr_key {
-
-inline uint32_t LoadHalf(const char* p) {
-    uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap32(w);
-#endif
-    return w;
-}
-
-// The first `n` bytes (1 to 7) of a word.
-inline uint64_t LowBytes(uint64_t w, size_t n) {
-    return w & (~0ull >> (64 - 8 * n));
-}
-
-} // namespace swde_attr_key
-
 /// The key of `name`: its bytes are read in overlapping pieces that lie inside the text, never past it.
 inline SwdeAttrKey SwdeMakeAttrKey(std::string_view name) {
-    using swde_attr_key::LoadHalf;
+    using swde_bytes::LoadHalf;
     SwdeAttrKey key;
     const size_t n = name.size();
     const char* d = name.data();
@@ -70,7 +51,7 @@ inline SwdeAttrKey SwdeMakeAttrKey(std::string_view name) {
 /// of the field are read whole, as the field holds them.
 template <size_t N> SwdeAttrKey SwdeFieldAttrKey(const char (&field)[N]) {
     static_assert(N > kSwdeAttrKeyMax, "the field holds a seventeenth byte");
-    using swde_attr_key::LowBytes;
+    using swde_bytes::LowBytes;
     SwdeAttrKey key;
     const uint64_t first = swde_bytes::LoadWord(field);
     const uint64_t zeros = swde_bytes::MatchMask(first, 0);

@@ -5,16 +5,9 @@
 
 namespace {
 
-// The word of `value` in a keyword table. A value outside the table (the reader admits none, but the
-// lists are plain data) gives the empty word instead of reading before the table.
-const char* TokenWord(const COrvToken* table, int count, int value) {
-    int16_t pos = COrvToken::FindVal(table, count, value);
-    return pos < 0 ? "" : table[pos].text;
-}
-
 // The type field of a "B" line: the word, then one comma, except two after "FL" and none after "SL".
 CString AttrTypeText(int32_t type) {
-    CString text = TokenWord(kAttrTypeTokens, kAttrTypeCount, type);
+    CString text = SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, type);
     if (type == kAttrFL)
         text += ",";
     if (type != kAttrSL)
@@ -96,7 +89,7 @@ COrvError CFileSWDE20::WriteSTSection() {
                               ? Upper(appTypes[type.appTypeNum].text)
                               : CString();
         err = OutPrintfCRC(outFile, true, "TD, %s, %s;\n", appType.c_str(),
-                           TokenWord(kBaseTypeTokens, kBaseTypeCount, type.baseType));
+                           SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, type.baseType));
         for (int a = 0; a < type.attrNames.GetSize() && err.GetCode() == 0; ++a) {
             type.attrNames[a].MakeUpper();
             err = OutPrintfCRC(outFile, true, "  TP, %s;\n", type.attrNames[a].c_str());

@@ -49,20 +49,9 @@ COrvError CFileSWDE20::GetCodeConvByAppType(const char* appType, int& convIndex)
 
 /// The record base type word of the conversion; any other value leaves `text` as it was.
 COrvError CFileSWDE20::GetBaseType(const CSwgCodeConv& codeConv, CString& text) {
-    switch (codeConv.baseType) {
-    case kBaseRD:
-        text = "RD";
-        break;
-    case kBaseRP:
-        text = "RP";
-        break;
-    case kBaseRL:
-        text = "RL";
-        break;
-    case kBaseRO:
-        text = "RO";
-        break;
-    }
+    const char* word = SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, codeConv.baseType);
+    if (*word != '\0')
+        text = word;
     return ORV_ERR(COrvError());
 }
 
