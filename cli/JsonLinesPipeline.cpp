@@ -254,6 +254,9 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
             HandOverSwdeObject(p.current->objects[index], object);
+            // Two objects ahead only the headers, whose array pointers the walk of the next one needs.
+            if (index + 2 < p.current->count)
+                PrefetchSwdeObjectHeader(p.current->objects[index + 2]);
             if (index + 1 < p.current->count)
                 PrefetchSwdeObject(p.current->objects[index + 1]);
             return Status::Object;

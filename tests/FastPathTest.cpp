@@ -224,8 +224,11 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     std::string records;
     std::mt19937 rng(17);
     while (records.size() < 700000) {
-        // The exporter converts the letters itself, at every position of the line.
-        const std::string line = "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
+        // The exporter converts the letters itself, at every position of the line. Texts of one line and
+        // of several, as records are, so line ends fall at every place of the pass's blocks.
+        std::string line;
+        for (int lines = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 12) : 1; lines > 0; --lines)
+            line += "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
         std::string converted = line;
         SwdeToIso88592(converted.data(), converted.size());
         records += converted;

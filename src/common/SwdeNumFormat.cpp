@@ -238,31 +238,45 @@ char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
 // double nearest to n / 100 (division is correctly rounded, so comparing n / 100.0 with the value decides
 // it), it lies within a ninth of the spacing of 15-digit decimals from n / 100 (an ulp is below 0.23 of
 // that spacing), and n / 100 is such a decimal below 10^8: printf's fifteen digits are n / 100's, and the
-// text is n / 100 without trailing zeros. Other values are declined.
-bool WriteCentimetres(char*& p, double magnitude) {
+// text is n / 100 without trailing zeros. Other values (NaN too) are declined.
+inline bool CentimetresOf(double magnitude, int64_t& n) {
     if (!(magnitude >= 0.01 && magnitude < 1e8))
         return false;
     // The product is within 10^-5 of n when the value is such a double, so truncating it plus a half finds
     // n; the division then tells whether it is.
-    const auto n = static_cast<uint64_t>(magnitude * 100.0 + 0.5);
-    if (static_cast<double>(n) / 100.0 != magnitude)
-        return false;
-    const auto whole = static_cast<uint32_t>(n / 100);
-    const auto cents = static_cast<int>(n % 100);
+    n = static_cast<int64_t>(magnitude * 100.0 + 0.5);
+    return static_cast<double>(n) / 100.0 == magnitude;
+}
+
+// n / 100 (n below 10^10, `magnitude` the double nearest to it) without trailing zeros. The whole part is
+// the magnitude's: n / 100 lies between the same whole numbers as n / 100's nearest double, since doubles
+// below 10^8 are far closer together than a hundredth. The eight digits of the whole part are stored as
+// one word shifted past their leading zeros; the bytes after the text that the word's store fills are
+// written over or lie beyond the text (the output buffer has kSwdeNumBuf bytes).
+inline char* WriteCentimetreText(char* p, double magnitude, int64_t n) {
+    const auto whole = static_cast<uint32_t>(magnitude);
+    const auto cents = static_cast<uint32_t>(n - int64_t{100} * whole);
     const uint64_t digits = EightDigits(whole);
     // The leading zeros of the eight digits, which are bytes 0 to 7 from the first digit on.
     const uint64_t significant = digits ^ kZeroDigits;
     const int zeros = significant == 0 ? 7 : __builtin_ctzll(significant) / 8;
-    char text[16] = {}; // eight digits and room for the copy of eight bytes from any of them
-    swde_bytes::StoreWord(text, digits);
-    std::memcpy(p, text + zeros, 8);
+    swde_bytes::StoreWord(p, digits >> (8 * zeros));
     p += 8 - zeros;
     if (cents != 0) {
-        *p++ = '.';
-        *p++ = static_cast<char>('0' + cents / 10);
-        if (cents % 10 != 0)
-            *p++ = static_cast<char>('0' + cents % 10);
+        const uint32_t tens = cents / 10, units = cents % 10;
+        p[0] = '.';
+        p[1] = static_cast<char>('0' + tens);
+        p[2] = static_cast<char>('0' + units);
+        p += units != 0 ? 3 : 2;
     }
+    return p;
+}
+
+bool WriteCentimetres(char*& p, double magnitude) {
+    int64_t n = 0;
+    if (!CentimetresOf(magnitude, n))
+        return false;
+    p = WriteCentimetreText(p, magnitude, n);
     return true;
 }
 
@@ -302,13 +316,32 @@ constexpr double kF0IntegerLimit = 1e18;
 
 } // namespace
 
-size_t SwdeFormatG15(double value, char* buf) {
+namespace {
+
+// Every path but the centimetres', apart, so that the centimetre values (most of a file's numbers) take
+// no call and no saved registers.
+[[gnu::noinline]] size_t FormatG15Others(double value, char* buf) {
     if (!std::isfinite(value))
         return WriteNonFinite(value, buf);
     char* p = buf;
     if (std::signbit(value))
         *p++ = '-';
     p = WriteG15Magnitude(p, std::fabs(value));
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
+}
+
+} // namespace
+
+size_t SwdeFormatG15(double value, char* buf) {
+    const double magnitude = std::fabs(value);
+    int64_t n = 0;
+    if (!CentimetresOf(magnitude, n))
+        return FormatG15Others(value, buf);
+    char* p = buf;
+    if (std::signbit(value))
+        *p++ = '-';
+    p = WriteCentimetreText(p, magnitude, n);
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }
@@ -339,10 +372,21 @@ std::string SwdeFormatG15OrEmpty(double value) {
 }
 
 namespace {
+// The two digits of every number from 0 to 99, for fields copied two bytes at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // Two digits of 0 to 99.
 char* WriteTwoDigits(char* p, int value) {
-    p[0] = static_cast<char>('0' + value / 10);
-    p[1] = static_cast<char>('0' + value % 10);
+    std::memcpy(p, kDigitPairs.text + 2 * value, 2);
     return p + 2;
 }
 } // namespace
@@ -363,11 +407,18 @@ size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf) {
                 : std::snprintf(buf, kSwdeDateBuf, "%04hi.%02hi.%02hi", value.year, value.month, value.day);
         return n < 0 ? 0 : static_cast<size_t>(n);
     }
-    static const char kSeparators[] = "..-::";
     char* p = WriteTwoDigits(WriteTwoDigits(buf, value.year / 100), value.year % 100);
-    for (int i = 1; i < count; ++i) {
-        *p++ = kSeparators[i - 1];
-        p = WriteTwoDigits(p, parts[i]);
+    *p++ = '.';
+    p = WriteTwoDigits(p, value.month);
+    *p++ = '.';
+    p = WriteTwoDigits(p, value.day);
+    if (withTime) {
+        *p++ = '-';
+        p = WriteTwoDigits(p, value.hour);
+        *p++ = ':';
+        p = WriteTwoDigits(p, value.minute);
+        *p++ = ':';
+        p = WriteTwoDigits(p, value.second);
     }
     *p = '\0';
     return static_cast<size_t>(p - buf);

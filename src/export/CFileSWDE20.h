@@ -148,8 +148,10 @@ private:
     /// `control` is set to the first control character's position when the value was scanned on the way.
     std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
                                     size_t& control) const;
-    COrvError AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
-                            CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text);
+    /// False, with the reason in `err`, when the value refuses the record.
+    bool AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
+                       CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text,
+                       COrvError& err);
     COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                              CString& value);
     COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);

@@ -37,11 +37,19 @@ std::string CoordText(double value) {
 }
 
 // Hosts keep dates as texts such as "2014-05-12" or "2014-05-12 10:20:30"; the format separates the
-// date with dots and the time with a dash. Only the separator positions are touched.
-std::string NormaliseDateText(std::string text, int type) {
-    COrvString trimmed(std::move(text));
-    trimmed.Trim();
-    std::string& s = trimmed.std();
+// date with dots and the time with a dash. The text is trimmed of blanks, tabs and line ends, then only
+// the separator positions are touched; the result goes to `s`, whose room is kept.
+bool IsTrimmedByte(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void NormaliseDateText(std::string_view text, int type, std::string& s) {
+    size_t begin = 0, end = text.size();
+    while (end > 0 && IsTrimmedByte(text[end - 1]))
+        --end;
+    while (begin < end && IsTrimmedByte(text[begin]))
+        ++begin;
+    s.assign(text.data() + begin, end - begin);
     if (s.size() > 4)
         s[4] = '.';
     if (s.size() > 7) {
@@ -55,7 +63,6 @@ std::string NormaliseDateText(std::string text, int type) {
             s += "-00:00:00";
         }
     }
-    return s;
 }
 
 // Every record looks up each configured attribute among the object's: codes share their first letters
@@ -159,7 +166,7 @@ bool PrintsAs(const CString& s, std::string_view text) {
     const std::string& str = s.std();
     if (str.size() < text.size() || (str.size() > text.size() && str[text.size()] != '\0'))
         return false;
-    return std::memcmp(str.data(), text.data(), text.size()) == 0;
+    return swde_bytes::SameSmall(str.data(), text.data(), text.size());
 }
 
 // Readers trim the fields of a line: a text of blanks and tabs is an empty field.
@@ -337,11 +344,12 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             continue;
         }
         std::string_view text;
-        COrvError err = AttrValueText(*attr, attrConv, appType, value, formatted, text);
-        if (err.GetCode() == 0)
-            err = WriteRecordLine("  D, ", Code(attrConv.name), ", D,", text, "\n");
-        if (err.GetCode() != 0)
-            return ORV_ERR(err);
+        COrvError refused;
+        if (!AttrValueText(*attr, attrConv, appType, value, formatted, text, refused))
+            return ORV_ERR(refused);
+        COrvError written = WriteRecordLine("  D, ", Code(attrConv.name), ", D,", text, "\n");
+        if (written.GetCode() != 0)
+            return ORV_ERR(written);
         recordUse.attrs.push_back(index);
     }
     return ORV_ERR(COrvError());
@@ -365,29 +373,32 @@ void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const
 // plain texts and dictionary entries taken where they are, anything else made by BuildAttrValue. The value
 // runs to the end of its line: a line end in a taken or made text would split the record, and SWDE files
 // hold no other control characters, so such a text refuses the record.
-COrvError CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
-                                     const CString& appType, CString& value, char (&formatted)[kSwdeNumBuf],
-                                     std::string_view& text) {
+bool CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
+                                CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text,
+                                COrvError& err) {
     size_t length = 0;
     if (FormatAttrValue(attr, attrConv, formatted, length)) {
         text = std::string_view(formatted, length);
-        return COrvError();
+        return true;
     }
-    COrvError err;
     size_t control = kUnscanned;
     text = QuickAttrValue(attr, attrConv, control);
     if (!text.data()) {
-        err = BuildAttrValue(attr, attrConv, appType, value);
+        COrvError built = BuildAttrValue(attr, attrConv, appType, value);
+        if (built.GetCode() != 0) {
+            err = std::move(built);
+            return false;
+        }
         text = Text(value);
     }
     if (control == kUnscanned)
         control = SwdeFindControlChar(text);
-    if (err.GetCode() == 0 && control != std::string_view::npos) {
-        int code = static_cast<unsigned char>(text[control]);
-        err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
-                        kErrGeneral, false);
-    }
-    return err;
+    if (control == std::string_view::npos)
+        return true;
+    int code = static_cast<unsigned char>(text[control]);
+    err = COrvError(SwdeFormatMsg(kMsgControlCharInValue, {attrConv.name, code, appType}), nullptr,
+                    kErrGeneral, false);
+    return false;
 }
 
 // Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
@@ -423,16 +434,17 @@ COrvError CFileSWDE20::BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv&
     value.Empty();
     if (attr.valueKind != kValueText)
         return ORV_ERR(COrvError());
-    std::string text(SwdeField(attr.text));
+    const std::string_view field = SwdeField(attr.text);
     if (attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod) {
+        const std::string text(field);
         bool matched = false;
         return ORV_ERR(
             GetDictVal(appType, attrConv.name, attrConv.method, text.c_str(), value, matched, nullptr));
     }
     if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-        value = NormaliseDateText(std::move(text), attrConv.type);
+        NormaliseDateText(field, attrConv.type, value.std());
     else
-        value.std() = std::move(text);
+        value.std().assign(field);
     return ORV_ERR(COrvError());
 }
 

@@ -166,20 +166,23 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
         const CSwdeOutVertex& vertex = prepared[i];
         COrvError err;
         if (vertex.flags & kOutBeginsContour) {
-            err = OutPrintfCRC(outFile, "  GL;\n", false);
+            err = WriteRecordLine("  GL;\n");
             if (err.GetCode() == 0)
-                err =
-                    OutPrintfCRC(outFile, (vertex.flags & kOutBeginsOuter) ? "  K,+;\n" : "  K,-;\n", false);
+                err = (vertex.flags & kOutBeginsOuter) ? WriteRecordLine("  K,+;\n")
+                                                       : WriteRecordLine("  K,-;\n");
             first = vertex;
         }
         const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);
         // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
         if (err.GetCode() == 0 && !(endsContour && RepeatsVertex(vertex, first)))
             err = WritePntRef(vertex);
-        if (err.GetCode() == 0 && SwdeFormatArcLine(vertex, arc) > 0)
-            err = OutPrintfCRC(outFile, arc, false);
+        if (err.GetCode() == 0 && vertex.segType != kSegStraight) {
+            const size_t length = SwdeFormatArcLine(vertex, arc);
+            if (length > 0)
+                err = WriteRecordLine(std::string_view(arc, length));
+        }
         if (err.GetCode() == 0 && endsContour)
-            err = OutPrintfCRC(outFile, "  PZ;\n  GX;\n", false);
+            err = WriteRecordLine("  PZ;\n  GX;\n");
         if (err.GetCode() != 0)
             return ORV_ERR(err);
     }

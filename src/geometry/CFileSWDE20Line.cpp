@@ -31,13 +31,16 @@ COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
         const CSwdeOutVertex& vertex = prepared[i];
         COrvError err;
         if (vertex.flags & kOutBeginsOuter)
-            err = OutPrintfCRC(outFile, "  GL;\n", false);
+            err = WriteRecordLine("  GL;\n");
         if (err.GetCode() == 0)
             err = WritePntRef(vertex);
-        if (err.GetCode() == 0 && SwdeFormatArcLine(vertex, arc) > 0)
-            err = OutPrintfCRC(outFile, arc, false);
+        if (err.GetCode() == 0 && vertex.segType != kSegStraight) {
+            const size_t length = SwdeFormatArcLine(vertex, arc);
+            if (length > 0)
+                err = WriteRecordLine(std::string_view(arc, length));
+        }
         if (err.GetCode() == 0 && (i == n - 1 || (prepared[i + 1].flags & kOutBeginsOuter)))
-            err = OutPrintfCRC(outFile, "  GX;\n", false);
+            err = WriteRecordLine("  GX;\n");
         if (err.GetCode() != 0)
             return ORV_ERR(err);
     }
