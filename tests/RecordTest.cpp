@@ -567,6 +567,25 @@ TEST_F(RecordTest, MissingAttributesWithKeysTheRegisterCannotHoldAreWarnedEveryT
                   "\nBrak atrybutu 'G5NRZ' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n");
 }
 
+// A conversion renamed in place so that two of its names are the same, in a change that also made one
+// unwritable: once that one is mended, each of the twins still takes the object's first attribute of the
+// name, as a lookup from the front gives.
+TEST_F(RecordTest, TwinNamesAfterARefusedRenameTakeTheFirstAttributeOfTheName) {
+    Conv("DZE", kBaseRD,
+         {AttrConv("G5AAA", kAttrZN), AttrConv("G5BBB", kAttrZN), AttrConv("G5CCC", kAttrZN)});
+    CSwdeObject object = Object("DZE", "D");
+    object.attrs.Add(TextAttr("G5AAA", "first"));
+    object.attrs.Add(TextAttr("G5AAA", "second"));
+    ExportOk(object);
+    exporter().objects[0].attrs[1].name = "G5AAA";
+    exporter().objects[0].attrs[2].name = "G5;CC";
+    EXPECT_NE(exporter().Export(object).GetCode(), 0);
+    exporter().objects[0].attrs[2].name = "G5CCC";
+    ExportOk(object);
+    const std::string before = "RD,,DZE,D,,12;\n  D, G5AAA, D,first\nX;\n";
+    EXPECT_EQ(Records(), before + "RD,,DZE,D,,12;\n  D, G5AAA, D,first\n  D, G5AAA, D,first\nX;\n");
+}
+
 TEST_F(RecordTest, AnUntranslatableValueIsWarnedOnceAndWrittenEmptyEveryTime) {
     Dict(7, {{"R", "R"}});
     Conv("KLU", kBaseRD, {AttrConv("G5OFU", kAttrZN, 7)});

@@ -18,6 +18,7 @@
 #include "export/CSwdeSNItemVal.h"
 #include "export/SwdeAttrKey.h"
 #include "geometry/CSwdeOutVertex.h"
+#include "geometry/SwdeGeometryText.h"
 #include "report/CSwdeErrReg.h"
 #include "report/CSwdeErrRegIndex.h"
 #include "sections/CSwdeSPInfo.h"
@@ -176,7 +177,15 @@ private:
     // Geometry.
     COrvError PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
     COrvError WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared);
-    COrvError WritePntRef(const CSwdeOutVertex& vertex);
+    /// Point lines are the most numerous lines of a file: in a record they are formatted in place.
+    COrvError WritePntRef(const CSwdeOutVertex& vertex) {
+        if (recording && outFile) {
+            record.Added(SwdeFormatPointLine(vertex, record.Room(kSwdeGeomLineBuf)));
+            return COrvError();
+        }
+        return WritePntRefLine(vertex);
+    }
+    COrvError WritePntRefLine(const CSwdeOutVertex& vertex); // outside a record
     COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
     COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
 
@@ -240,14 +249,13 @@ private:
         std::vector<int> rels;
         std::vector<SwdeAttrKey> objectKeys; // of the object's attribute names, in its order
         SwdeAttrMatcher attrNames;
-        std::vector<SwdeAttrKey> attrKeys; // of the conversion's attribute names, by position
         struct Merged {
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists
             std::vector<std::string> attrs; // by position in the conversion; empty: not merged
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
-            std::vector<SwdeAttrKey> writableKeys;  // attribute names found writable (see UnwritableReason)
+            std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)
             bool distinctKeys = false;              // no two of them are the same
         };
         std::vector<Merged> merged;

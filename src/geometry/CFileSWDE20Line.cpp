@@ -13,12 +13,7 @@ COrvError CFileSWDE20::PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices,
     return COrvError();
 }
 
-COrvError CFileSWDE20::WritePntRef(const CSwdeOutVertex& vertex) {
-    // Point lines are the most numerous lines of a file: in a record they are formatted in place.
-    if (recording && outFile) {
-        record.Added(SwdeFormatPointLine(vertex, record.Room(kSwdeGeomLineBuf)));
-        return COrvError();
-    }
+COrvError CFileSWDE20::WritePntRefLine(const CSwdeOutVertex& vertex) {
     char line[kSwdeGeomLineBuf];
     const size_t length = SwdeFormatPointLine(vertex, line);
     return ORV_ERR(WriteRecordLine(std::string_view(line, length)));
