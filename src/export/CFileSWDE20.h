@@ -149,6 +149,7 @@ private:
     /// `control` is set to the first control character's position when the value was scanned on the way.
     std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
                                     size_t& control) const;
+    std::string_view DictionaryText(int number, std::string_view text) const;
     /// False, with the reason in `err`, when the value refuses the record.
     bool AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
                        CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text,

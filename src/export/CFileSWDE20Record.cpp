@@ -410,19 +410,22 @@ inline bool CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv
 
 // Most values are plain texts or texts found in a dictionary, which BuildAttrValue would copy: their text
 // is taken where it is. Null when BuildAttrValue must make the value (or report the missing entry).
-std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+inline std::string_view CFileSWDE20::QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
                                                     size_t& control) const {
     if (attr.valueKind != kValueText)
         return std::string_view();
     const bool dictionary = attrConv.method >= kFirstDictMethod && attrConv.method <= kLastDictMethod;
-    if (!dictionary) {
-        if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-            return std::string_view();
-        return SwdeFieldChecked(attr.text, control); // the value as written, checked on the way
-    }
-    const std::string_view text = SwdeField(attr.text);
+    if (dictionary)
+        return DictionaryText(attrConv.method, SwdeField(attr.text));
+    if (attrConv.type == kAttrDN || attrConv.type == kAttrDH)
+        return std::string_view();
+    return SwdeFieldChecked(attr.text, control); // the value as written, checked on the way
+}
+
+// The dictionary value of a host value, where the dictionary holds it; null when it holds none.
+std::string_view CFileSWDE20::DictionaryText(int number, std::string_view text) const {
     for (const CDict& dict : dicts) {
-        if (dict.number != attrConv.method)
+        if (dict.number != number)
             continue;
         for (const CDictField& field : dict.fields) {
             if (PrintsAs(field.hostValue1, text))
@@ -470,13 +473,10 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
         if (!IsWrittenRelation(relConv->type))
             continue;
         const std::string_view localId = SwdeField(rel.localId);
-        COrvError err;
-        if (!IsBlank(localId)) {
-            err = WriteRecordLine("  WL, ", Code(relConv->name), ", ", localId, ";\n");
-        } else {
-            err = WriteRecordLine("  WG, ", Code(relConv->name), ", ", SwdeField(rel.globalId1), ", ",
-                                  SwdeField(rel.globalId2), ";\n");
-        }
+        COrvError err = !IsBlank(localId)
+                            ? WriteRecordLine("  WL, ", Code(relConv->name), ", ", localId, ";\n")
+                            : WriteRecordLine("  WG, ", Code(relConv->name), ", ", SwdeField(rel.globalId1),
+                                              ", ", SwdeField(rel.globalId2), ";\n");
         if (err.GetCode() != 0)
             return ORV_ERR(err);
         recordUse.rels.push_back(static_cast<int>(relConv - codeConv.rels.GetData()));

@@ -162,29 +162,37 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     // repeats.
     CSwdeOutVertex first;
     char arc[kSwdeGeomLineBuf];
+    // Each line's result is a fresh value: inside a record the appender's success is then known to the
+    // compiler, and nothing of it is left to check or destroy.
     for (int i = 0; i < n; ++i) {
         const CSwdeOutVertex& vertex = prepared[i];
-        COrvError err;
         if (vertex.flags & kOutBeginsContour) {
-            err = WriteRecordLine("  GL;\n");
+            COrvError err = WriteRecordLine("  GL;\n");
             if (err.GetCode() == 0)
                 err = (vertex.flags & kOutBeginsOuter) ? WriteRecordLine("  K,+;\n")
                                                        : WriteRecordLine("  K,-;\n");
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
             first = vertex;
         }
         const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);
         // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
-        if (err.GetCode() == 0 && !(endsContour && RepeatsVertex(vertex, first)))
-            err = WritePntRef(vertex);
-        if (err.GetCode() == 0 && vertex.segType != kSegStraight) {
-            const size_t length = SwdeFormatArcLine(vertex, arc);
-            if (length > 0)
-                err = WriteRecordLine(std::string_view(arc, length));
+        if (!(endsContour && RepeatsVertex(vertex, first))) {
+            COrvError err = WritePntRef(vertex);
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
         }
-        if (err.GetCode() == 0 && endsContour)
-            err = WriteRecordLine("  PZ;\n  GX;\n");
-        if (err.GetCode() != 0)
-            return ORV_ERR(err);
+        if (vertex.segType != kSegStraight) {
+            const size_t length = SwdeFormatArcLine(vertex, arc);
+            COrvError err = length > 0 ? WriteRecordLine(std::string_view(arc, length)) : COrvError();
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
+        }
+        if (endsContour) {
+            COrvError err = WriteRecordLine("  PZ;\n  GX;\n");
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
+        }
     }
     return COrvError();
 }

@@ -22,22 +22,30 @@ COrvError CFileSWDE20::WritePntRefLine(const CSwdeOutVertex& vertex) {
 COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
     char arc[kSwdeGeomLineBuf];
+    // Fresh results per line, as the area writer keeps them (see there).
     for (int i = 0; i < n; ++i) {
         const CSwdeOutVertex& vertex = prepared[i];
-        COrvError err;
-        if (vertex.flags & kOutBeginsOuter)
-            err = WriteRecordLine("  GL;\n");
-        if (err.GetCode() == 0)
-            err = WritePntRef(vertex);
-        if (err.GetCode() == 0 && vertex.segType != kSegStraight) {
-            const size_t length = SwdeFormatArcLine(vertex, arc);
-            if (length > 0)
-                err = WriteRecordLine(std::string_view(arc, length));
+        if (vertex.flags & kOutBeginsOuter) {
+            COrvError err = WriteRecordLine("  GL;\n");
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
         }
-        if (err.GetCode() == 0 && (i == n - 1 || (prepared[i + 1].flags & kOutBeginsOuter)))
-            err = WriteRecordLine("  GX;\n");
-        if (err.GetCode() != 0)
-            return ORV_ERR(err);
+        {
+            COrvError err = WritePntRef(vertex);
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
+        }
+        if (vertex.segType != kSegStraight) {
+            const size_t length = SwdeFormatArcLine(vertex, arc);
+            COrvError err = length > 0 ? WriteRecordLine(std::string_view(arc, length)) : COrvError();
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
+        }
+        if (i == n - 1 || (prepared[i + 1].flags & kOutBeginsOuter)) {
+            COrvError err = WriteRecordLine("  GX;\n");
+            if (err.GetCode() != 0)
+                return ORV_ERR(err);
+        }
     }
     return COrvError();
 }
