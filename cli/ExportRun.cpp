@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -99,6 +100,9 @@ private:
     int hostNumber = 0;
     int exportedCount = 0;
     std::unique_ptr<CFileSWDE20> exporter;
+    // By object code: its conversion when one of the conversion's attributes has a value method, else
+    // null (see ComputeValues).
+    std::unordered_map<std::string, const CSwgCodeConv*> conversions;
     bool exportOpen = false;
     bool keepTemp = false;   // a file failure ended the run: the temporary object file stays
     bool reportOpen = false; // the report was opened; the exporter closes it itself when a write fails
@@ -311,12 +315,26 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
 
 // Identifiers and land-use values whose configured method builds them from other attributes of the
 // object are computed before the object is exported; an object without a conversion is left to Export.
+// The configuration does not change after it is read, so each object code's conversion, and whether any of
+// its attributes has a value method, is looked up once (codes without a conversion are not kept: there
+// may be any number of them).
 COrvError CExportRun::ComputeValues(CSwdeObject& object) {
     std::string appCode(SwdeField(object.appCode));
-    const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
-    if (!codeConv)
+    auto known = conversions.find(appCode);
+    if (known == conversions.end()) {
+        const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
+        if (!codeConv)
+            return COrvError();
+        bool computes = false;
+        for (const CSwgAttrConv& attr : codeConv->attrs)
+            computes = computes || SwdeIsValueMethod(attr.method);
+        known = conversions.emplace(std::move(appCode), computes ? codeConv : nullptr).first;
+    }
+    if (!known->second) {
+        exporter->SetIsUtilReady(false); // as SwdeApplyValueMethods leaves it
         return COrvError();
-    return SwdeApplyValueMethods(*exporter, *codeConv, object);
+    }
+    return SwdeApplyValueMethods(*exporter, *known->second, object);
 }
 
 bool CExportRun::ExportAll() {
