@@ -11,6 +11,7 @@
 # rows, GDAL (libgdal-dev, gdal-bin). The generated data is kept under BUILD_DIR/whole and made again only
 # when it is missing (REGENERATE=1 forces it); REPEAT=n runs every timed command n times and keeps the
 # fastest (the floor is always the fastest of three runs before a count's rows and three after them).
+# Every run writes its file anew, the one before removed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -29,17 +30,20 @@ tool="$build/cli/swde-export"
 work="$build/whole"
 mkdir -p "$work"
 
-# Runs a command $1 times under GNU time; sets `secs` (fastest wall time, in milliseconds' precision)
-# and `peak` (that run's peak resident memory in MiB); the standard output of the fastest run is in
-# $work/last.out.
+# Runs a command $1 times under GNU time, each time after removing the file $2 that it writes ("-" for
+# none); sets `secs` (fastest wall time, in milliseconds' precision) and `peak` (that run's peak resident
+# memory in MiB); the standard output of the fastest run is in $work/last.out.
 measure() {
     local best="" best_peak="" i s kib start stop
     for ((i = 0; i < $1; i++)); do
-        # Every run starts from the same files: the reports are appended to, so they go first.
+        # Every run starts from the same files: the reports are appended to, so they go first, and the
+        # output is written anew (ext4 flushes a file that was truncated and written again when it is
+        # closed, which cost half a second per 654 MB here).
         rm -f "$work"/*/*.log
+        [ "$2" = - ] || rm -f "$2"
         start=$(date +%s%N)
-        /usr/bin/time -f "%M" -o "$work/time.txt" "${@:2}" >"$work/run.out" 2>"$work/run.err" ||
-            { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:2}" >&2; exit 1; }
+        /usr/bin/time -f "%M" -o "$work/time.txt" "${@:3}" >"$work/run.out" 2>"$work/run.err" ||
+            { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:3}" >&2; exit 1; }
         stop=$(date +%s%N)
         s=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
         kib=$(tail -n 1 "$work/time.txt")
@@ -64,7 +68,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 floor_runs() {
     local i
     for ((i = 0; i < 3; i++)); do
-        measure 1 "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
+        measure 1 "$data/floor.out" "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
         if [ -z "$floor" ] || awk -v a="$secs" -v b="$floor" 'BEGIN { exit !(a < b) }'; then
             floor=$secs floor_peak=$peak
         fi
@@ -114,7 +118,7 @@ for n in $counts; do
     gpkg_same=""
 
     # The library run first: its SWDE file gives the floor its size.
-    measure "$repeat" "$bin/swde20_run_library" "$data" "$n" "$data/library.swd" "$seed"
+    measure "$repeat" "$data/library.swd" "$bin/swde20_run_library" "$data" "$n" "$data/library.swd" "$seed"
     lib_wall=$secs lib_peak=$peak
     lib_secs=$(sed -n 's/.* library_s \([0-9.]*\).*/\1/p' "$work/last.out")
     size=$(stat -c %s "$data/library.swd")
@@ -127,8 +131,8 @@ for n in $counts; do
 
     options=(--coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --zr 0.1 --timestamp "$timestamp"
         --quiet)
-    measure "$repeat" "$tool" --config "$data/swde.ini" --output "$data/jsonl.swd" "${options[@]}" \
-        "$data/objects.jsonl"
+    measure "$repeat" "$data/jsonl.swd" "$tool" --config "$data/swde.ini" --output "$data/jsonl.swd" \
+        "${options[@]}" "$data/objects.jsonl"
     timed "$n" "swde-export from JSON Lines" "$secs" "$peak"
     peaks[jsonl,$n]=$peak
     if cmp -s "$data/library.swd" "$data/jsonl.swd"; then
@@ -145,8 +149,8 @@ for n in $counts; do
         continue
     fi
     if [ "$tool_reads_gpkg" = 1 ]; then
-        measure "$repeat" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" "${options[@]}" \
-            "$data/objects.gpkg"
+        measure "$repeat" "$data/gpkg.swd" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" \
+            "${options[@]}" "$data/objects.gpkg"
         timed "$n" "swde-export from GeoPackage" "$secs" "$peak"
         peaks[gpkg,$n]=$peak
         # The tool reads the GeoPackage layer by layer, so its records come grouped by object type: the
@@ -163,7 +167,7 @@ for n in $counts; do
     # GeoJSON holds one layer per file: one conversion per layer, timed together.
     layers=$(ogrinfo -ro -q "$data/objects.gpkg" | sed -n 's/^[0-9]*: \([^ ]*\).*/\1/p' | tr '\n' ' ')
     convert='for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done'
-    measure "$repeat" bash -c "$convert" _ "$data" "$layers"
+    measure "$repeat" - bash -c "$convert" _ "$data" "$layers"
     timed "$n" "ogr2ogr -f GeoJSON (every layer)" "$secs" "$peak"
     peaks[ogr,$n]=$peak
     rm -f "$data"/*.geojson
