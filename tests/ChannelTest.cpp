@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #if SWDE20_HAVE_ZLIB
 #include <zlib.h>
 #endif
@@ -151,6 +152,16 @@ TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile)
     EXPECT_FALSE(FileExists(fx.OutPath()));
     EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RD,,X,1,,12;\r\nX;\r\n");
     EXPECT_EQ(CFileSWDE20TestAccess::OutFile(exporter()), nullptr);
+}
+
+// The temporary file is allocated ahead of its writes; a file that stays gives back what it did not use.
+TEST_F(ChannelTest, AKeptTemporaryFileTakesNoMoreRoomThanItHolds) {
+    ExportLines("RD,,X,1,,12;\nX;\n");
+    ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(exporter().GetTempPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 18);
+    EXPECT_LE(status.st_blocks * 512, 64 * 1024) << "blocks reserved past the end stayed allocated";
 }
 
 TEST_F(ChannelTest, TemporaryFileRoundTripsWithEitherLineEnd) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 #if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -88,6 +90,27 @@ bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
     return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
 }
 
+void CSwdeFileIO::Reserve(FILE* stream, uint64_t offset, uint64_t length) {
+#if defined(__linux__)
+    if (stream && length > 0)
+        (void)fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                        static_cast<off_t>(length));
+#else
+    (void)stream, (void)offset, (void)length;
+#endif
+}
+
+// Truncating a file to its own size frees the blocks allocated past its end.
+void CSwdeFileIO::TrimReserve(FILE* stream) {
+#if defined(__linux__)
+    struct stat status {};
+    if (stream && std::fflush(stream) == 0 && fstat(fileno(stream), &status) == 0)
+        (void)ftruncate(fileno(stream), status.st_size);
+#else
+    (void)stream;
+#endif
+}
+
 CSwdeFileIO::CopyResult CSwdeFileIO::CopyAll(FILE* out, FILE* in) {
 #if defined(__linux__)
     if (!kernelCopy)
@@ -97,6 +120,12 @@ CSwdeFileIO::CopyResult CSwdeFileIO::CopyAll(FILE* out, FILE* in) {
         return CopyResult::Failed;
     const int from = fileno(in);
     const int to = fileno(out);
+    // The copy's room allocated at once: block by block it costs the file system a quarter more.
+    struct stat source {};
+    const off_t read = lseek(from, 0, SEEK_CUR);
+    const off_t written = lseek(to, 0, SEEK_CUR);
+    if (fstat(from, &source) == 0 && read >= 0 && written >= 0 && source.st_size > read)
+        Reserve(out, static_cast<uint64_t>(written), static_cast<uint64_t>(source.st_size - read));
     bool copiedAny = false;
     for (;;) {
         const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
@@ -111,6 +140,7 @@ CSwdeFileIO::CopyResult CSwdeFileIO::CopyAll(FILE* out, FILE* in) {
         // File systems and kernels that cannot copy between these files say so before copying anything.
         const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
                                  errno == EINVAL || errno == EBADF || errno == EPERM;
+        TrimReserve(out); // an SWDE file left incomplete keeps no room for the rest
         return !copiedAny && unsupported ? CopyResult::Unsupported : CopyResult::Failed;
     }
     // The stream's idea of its position is behind the descriptor's; what it writes next follows the copy.

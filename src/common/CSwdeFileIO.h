@@ -7,6 +7,7 @@
 #include "common/SwdeApi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     CopyResult CopyAll(FILE* out, FILE* in);
     /// Off: CopyAll always answers Unsupported (tests of the copy by blocks).
     bool kernelCopy = true;
+    /// Asks the file system to allocate `length` bytes of the file from `offset` on without changing its
+    /// size, so that the writes which follow need not allocate it block by block (Linux: fallocate). A
+    /// hint only: where it cannot be done nothing happens, and it counts as no write.
+    void Reserve(FILE* stream, uint64_t offset, uint64_t length);
+    /// Gives back what Reserve allocated past the end of the file (its buffered bytes written first).
+    void TrimReserve(FILE* stream);
     /// Reads up to `capacity` bytes of text, turning stored line ends back into '\n'. Returns the count;
     /// 0 at the end of the file or on an error (see ferror).
     size_t ReadText(FILE* stream, char* buffer, size_t capacity);

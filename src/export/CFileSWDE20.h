@@ -239,6 +239,7 @@ private:
     CCRC32 tempCrc;
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
+    uint64_t tempReserved = 0; // bytes of the temporary file allocated ahead of its writes (Reserve)
     bool tempBareLf = false;
     // The text WriteTemp stores and its bytes but line ends, kept to spare allocations per record.
     std::vector<char> tempStored;
