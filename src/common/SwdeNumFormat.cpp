@@ -234,6 +234,18 @@ char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
     return p + (count - intDigits);
 }
 
+// The two digits of every number from 0 to 99, for fields copied two bytes at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // Centimetre path: coordinates and lengths are mostly surveyed to the centimetre. When the value is the
 // double nearest to n / 100 (division is correctly rounded, so comparing n / 100.0 with the value decides
 // it), it lies within a ninth of the spacing of 15-digit decimals from n / 100 (an ulp is below 0.23 of
@@ -263,11 +275,9 @@ inline char* WriteCentimetreText(char* p, double magnitude, int64_t n) {
     swde_bytes::StoreWord(p, digits >> (8 * zeros));
     p += 8 - zeros;
     if (cents != 0) {
-        const uint32_t tens = cents / 10, units = cents % 10;
         p[0] = '.';
-        p[1] = static_cast<char>('0' + tens);
-        p[2] = static_cast<char>('0' + units);
-        p += units != 0 ? 3 : 2;
+        std::memcpy(p + 1, kDigitPairs.text + 2 * cents, 2);
+        p += p[2] != '0' ? 3 : 2;
     }
     return p;
 }
@@ -372,18 +382,6 @@ std::string SwdeFormatG15OrEmpty(double value) {
 }
 
 namespace {
-// The two digits of every number from 0 to 99, for fields copied two bytes at a time.
-struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text() {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairs;
-
 // Two digits of 0 to 99.
 char* WriteTwoDigits(char* p, int value) {
     std::memcpy(p, kDigitPairs.text + 2 * value, 2);

@@ -253,8 +253,9 @@ private:
         SwdeAttrMatcher attrNames;
         struct Merged {
             std::string appType;
-            bool typeMerged = false;        // the type has its ST record, whatever names it lists
-            std::vector<std::string> attrs; // by position in the conversion; empty: not merged
+            bool typeMerged = false;             // the type has its ST record, whatever names it lists
+            std::vector<std::string> attrs;      // by position in the conversion; empty: not merged
+            std::vector<SwdeAttrKey> mergedKeys; // their keys (length 0: not merged, or longer than a key)
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
             std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)

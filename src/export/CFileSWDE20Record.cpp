@@ -490,39 +490,53 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
 // only when it uses a name for the first time.
 inline void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
     RecordUse::Merged& merged = *recordUse.memo;
+    // An attribute's name of up to sixteen bytes is compared by its key (the key of the name as it is
+    // and of the name as merged, none when never merged); a longer one, and a relation's, by its text.
     const bool usesNew =
-        !merged.typeMerged || VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) {
-            return !SameText(was, name);
-        });
+        !merged.typeMerged || VisitUsedNames(merged, codeConv,
+                                             [](std::string& was, std::string_view name, SwdeAttrKey* wasKey,
+                                                const SwdeAttrKey* key) {
+                                                 if (key && key->length != 0)
+                                                     return !(*key == *wasKey);
+                                                 return !SameText(was, name);
+                                             });
     if (usesNew) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;
-        (void)VisitUsedNames(merged, codeConv, [](std::string& was, std::string_view name) {
-            was.assign(name);
-            return false;
-        });
+        (void)VisitUsedNames(
+            merged, codeConv,
+            [](std::string& was, std::string_view name, SwdeAttrKey* wasKey, const SwdeAttrKey* key) {
+                was.assign(name);
+                if (wasKey)
+                    *wasKey = *key;
+                return false;
+            });
     }
     recordUse.spSize = spInfo.GetSize();
     recordUse.stSize = stInfo.GetSize();
     recordUse.errRegSize = errReg.GetSize();
 }
 
-// Calls visit(remembered, name) for every name the record uses, with the name as the conversion's memo
-// remembers it merged (empty: never): its attributes and relations as written, and the conversion's
-// relations of type "E", which every record declares. Stops at the first call that returns true.
+// Calls visit(remembered, name, rememberedKey, key) for every name the record uses, with the name as the
+// conversion's memo remembers it merged (empty: never): its attributes and relations as written, and the
+// conversion's relations of type "E", which every record declares. Attributes come with the key of the
+// name as merged and of the name as it is (UnwritableReason's), relations with none. Stops at the first
+// call that returns true.
 template <typename Visit>
 bool CFileSWDE20::VisitUsedNames(RecordUse::Merged& merged, const CSwgCodeConv& codeConv, Visit visit) const {
     for (int index : recordUse.attrs) {
-        if (visit(merged.attrs[static_cast<size_t>(index)], Code(codeConv.attrs[index].name)))
+        const auto at = static_cast<size_t>(index);
+        if (visit(merged.attrs[at], Code(codeConv.attrs[index].name), &merged.mergedKeys[at],
+                  &merged.writableKeys[at]))
             return true;
     }
     for (int index : recordUse.rels) {
-        if (visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name)))
+        if (visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name), nullptr, nullptr))
             return true;
     }
     for (int index = 0; index < codeConv.rels.GetSize(); ++index) {
         if (codeConv.rels[index].type == kRelE &&
-            visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name)))
+            visit(merged.rels[static_cast<size_t>(index)], Code(codeConv.rels[index].name), nullptr, nullptr))
             return true;
     }
     return false;
@@ -545,6 +559,7 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.appType.assign(appType);
         merged.typeMerged = false;
         merged.attrs.assign(attrCount, std::string());
+        merged.mergedKeys.assign(attrCount, SwdeAttrKey());
         merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
         merged.warnedMissing.assign(attrCount, std::string());
         merged.writableKeys.assign(attrCount, SwdeAttrKey());
