@@ -187,6 +187,7 @@ private:
         return WritePntRefLine(vertex);
     }
     COrvError WritePntRefLine(const CSwdeOutVertex& vertex); // outside a record
+    COrvError WriteArcLine(const CSwdeOutVertex& vertex);
     COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
     COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
 

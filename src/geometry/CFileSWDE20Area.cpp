@@ -3,7 +3,6 @@
 #include "export/CFileSWDE20.h"
 
 #include "common/GMArc.h"
-#include "geometry/SwdeGeometryText.h"
 #include "report/SwdeMessages.h"
 
 #include <cstring>
@@ -161,7 +160,6 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     // Before the first contour mark the contour's first vertex is a default one, which no real vertex
     // repeats.
     CSwdeOutVertex first;
-    char arc[kSwdeGeomLineBuf];
     // Each line's result is a fresh value: inside a record the appender's success is then known to the
     // compiler, and nothing of it is left to check or destroy.
     for (int i = 0; i < n; ++i) {
@@ -183,8 +181,7 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
                 return ORV_ERR(err);
         }
         if (vertex.segType != kSegStraight) {
-            const size_t length = SwdeFormatArcLine(vertex, arc);
-            COrvError err = length > 0 ? WriteRecordLine(std::string_view(arc, length)) : COrvError();
+            COrvError err = WriteArcLine(vertex);
             if (err.GetCode() != 0)
                 return ORV_ERR(err);
         }

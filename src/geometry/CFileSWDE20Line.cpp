@@ -21,7 +21,6 @@ COrvError CFileSWDE20::WritePntRefLine(const CSwdeOutVertex& vertex) {
 
 COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
-    char arc[kSwdeGeomLineBuf];
     // Fresh results per line, as the area writer keeps them (see there).
     for (int i = 0; i < n; ++i) {
         const CSwdeOutVertex& vertex = prepared[i];
@@ -36,8 +35,7 @@ COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
                 return ORV_ERR(err);
         }
         if (vertex.segType != kSegStraight) {
-            const size_t length = SwdeFormatArcLine(vertex, arc);
-            COrvError err = length > 0 ? WriteRecordLine(std::string_view(arc, length)) : COrvError();
+            COrvError err = WriteArcLine(vertex);
             if (err.GetCode() != 0)
                 return ORV_ERR(err);
         }
@@ -48,4 +46,11 @@ COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
         }
     }
     return COrvError();
+}
+
+// The arc line of an arc vertex ("OAM" or "OAD" with its radius); nothing for a straight one.
+COrvError CFileSWDE20::WriteArcLine(const CSwdeOutVertex& vertex) {
+    char arc[kSwdeGeomLineBuf];
+    const size_t length = SwdeFormatArcLine(vertex, arc);
+    return length > 0 ? WriteRecordLine(std::string_view(arc, length)) : COrvError();
 }
