@@ -41,15 +41,16 @@ struct CJsonLinesPipeline::Impl {
         : reader(std::move(reader_)), limits(limits_),
           ring(limits.batches > 0 ? limits.batches : 2 * parsers + 2) {
         // The objects of the ring start without the room a host object reserves: their arrays grow to
-        // what the lines need, and the run's object trades arrays with them.
+        // what the lines need, and the run's object trades arrays with them. They are copies of one
+        // object without room, so the room of a thousand objects is never made and given back (its
+        // page faults were half the time of a short run).
+        CSwdeObject empty;
+        std::vector<CSwdeVertex>().swap(empty.vertices.Vector());
+        std::vector<CSwdeAttr>().swap(empty.attrs.Vector());
+        std::vector<CSwdeRel>().swap(empty.rels.Vector());
         for (Batch& batch : ring) {
             batch.units.resize(std::max<size_t>(limits.batchLines, 1));
-            batch.objects.resize(batch.units.size());
-            for (CSwdeObject& object : batch.objects) {
-                std::vector<CSwdeVertex>().swap(object.vertices.Vector());
-                std::vector<CSwdeAttr>().swap(object.attrs.Vector());
-                std::vector<CSwdeRel>().swap(object.rels.Vector());
-            }
+            batch.objects.assign(batch.units.size(), empty);
         }
     }
 
