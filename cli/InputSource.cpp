@@ -25,13 +25,6 @@ inline void Prefetch(const void* at) {
 }
 } // namespace
 
-void PrefetchSwdeObjectHeader(const CSwdeObject& object) {
-    const char* const first = reinterpret_cast<const char*>(&object);
-    for (size_t at = 0; at < sizeof object; at += 64)
-        Prefetch(first + at);
-    Prefetch(first + sizeof object - 1);
-}
-
 void PrefetchSwdeObject(const CSwdeObject& object) {
     Prefetch(&object);
     for (const CSwdeAttr& attr : object.attrs) {

@@ -65,9 +65,6 @@ void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to);
 /// Asks the processor to fetch what the exporter reads of an object that another thread made: taken while
 /// the object before it is exported, it spares the exporting thread waiting for that memory.
 void PrefetchSwdeObject(const CSwdeObject& object);
-/// The same for the object's own fields and array headers only, which PrefetchSwdeObject must read to
-/// find the rest: taken one object earlier, they are there when it walks the arrays.
-void PrefetchSwdeObjectHeader(const CSwdeObject& object);
 
 /// Empties a host object for the next unit: the general part's defaults and no vertices, attributes or
 /// relations (the arrays keep their capacity).

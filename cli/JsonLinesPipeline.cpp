@@ -43,7 +43,7 @@ struct CJsonLinesPipeline::Impl {
         // The objects of the ring start without the room a host object reserves: their arrays grow to
         // what the lines need, and the run's object trades arrays with them. They are copies of one
         // object without room, so the room of a thousand objects is never made and given back (its
-        // page faults were half the time of a short run).
+        // page faults were two thirds of a short run's time).
         CSwdeObject empty;
         std::vector<CSwdeVertex>().swap(empty.vertices.Vector());
         std::vector<CSwdeAttr>().swap(empty.attrs.Vector());
@@ -255,9 +255,6 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
             HandOverSwdeObject(p.current->objects[index], object);
-            // Two objects ahead only the headers, whose array pointers the walk of the next one needs.
-            if (index + 2 < p.current->count)
-                PrefetchSwdeObjectHeader(p.current->objects[index + 2]);
             if (index + 1 < p.current->count)
                 PrefetchSwdeObject(p.current->objects[index + 1]);
             return Status::Object;

@@ -282,19 +282,9 @@ inline char* WriteCentimetreText(char* p, double magnitude, int64_t n) {
     return p;
 }
 
-bool WriteCentimetres(char*& p, double magnitude) {
-    int64_t n = 0;
-    if (!CentimetresOf(magnitude, n))
-        return false;
-    p = WriteCentimetreText(p, magnitude, n);
-    return true;
-}
-
-// "%.15lg" of a finite, non-negative magnitude. "%g" takes the exponent form when the exponent of the
-// rounded value is below -4 or not below the precision.
+// "%.15lg" of a finite, non-negative magnitude that the centimetre path declined. "%g" takes the exponent
+// form when the exponent of the rounded value is below -4 or not below the precision.
 char* WriteG15Magnitude(char* p, double magnitude) {
-    if (WriteCentimetres(p, magnitude))
-        return p;
     uint64_t digits = 0;
     int decade = 0;
     if (ScaledDigits(magnitude, digits, decade))
@@ -323,10 +313,6 @@ uint64_t RoundHalfEven(double magnitude) {
 
 // Below this limit a rounded value fits an unsigned 64-bit integer.
 constexpr double kF0IntegerLimit = 1e18;
-
-} // namespace
-
-namespace {
 
 // Every path but the centimetres', apart, so that the centimetre values (most of a file's numbers) take
 // no call and no saved registers.

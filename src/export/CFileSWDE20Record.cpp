@@ -292,8 +292,8 @@ COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& code
 }
 
 // The record writer's parts with one caller each are defined inline, so the compiler folds them into it
-// and their calls' setup and saved registers go (measured: a twentieth of the instructions of a record
-// with the attribute values' text, less with the others).
+// and their calls' setup and saved registers go (measured: the attribute value's a twentieth of a
+// record's instructions, the others a few thousandths).
 inline COrvError CFileSWDE20::WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv) {
     return ORV_ERR(
         WriteRecordLine(std::string_view(SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, codeConv.baseType)),
