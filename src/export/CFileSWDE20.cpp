@@ -24,6 +24,7 @@ namespace {
 constexpr size_t kCopyBlock = 1 << 18;
 // The stretch of the temporary file allocated at a time ahead of its writes.
 constexpr uint64_t kTempReserve = uint64_t{16} << 20;
+constexpr size_t kChecksumBatch = size_t{1} << 15;
 
 COrvError FileError(int msgId, const char* path) {
     return COrvError(SwdeFormatMsg(msgId, {path}), nullptr, kErrGeneral, false);
@@ -120,7 +121,7 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
 // checksum then takes in one piece (records are lines of a few dozen bytes: the checksum runs several
 // times faster on the whole than line by line). One pass sixteen or eight bytes at a time does all three;
 // blocks are stored whole and the ends advanced by the bytes that count, so the buffers have sixteen bytes
-// to spare.
+// to spare. The kept bytes go after the `keptFrom` bytes already in `kept`.
 // The buffers only grow.
 struct StoredText {
     size_t stored = 0;
@@ -185,14 +186,15 @@ char* StoreBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
 }
 #endif
 
-StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& stored,
-                     std::vector<char>& kept) {
+StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& stored, std::vector<char>& kept,
+                     size_t keptFrom) {
     if (stored.size() < 2 * length + 16)
         stored.resize(2 * length + 16);
-    if (kept.size() < length + 16)
-        kept.resize(length + 16);
+    if (kept.size() < keptFrom + length + 16)
+        kept.resize(keptFrom + length + 16);
     char* out = stored.data();
-    char* keep = kept.data();
+    char* const keptStart = kept.data() + keptFrom;
+    char* keep = keptStart;
     bool bareLf = false;
     char* const end = text + length;
     char* p = StoreBlocks(text, end, crLf, out, keep, bareLf);
@@ -222,7 +224,7 @@ StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& st
             *out++ = *keep++ = *p;
         p = StoreLineEnds(p, end, crLf, out, bareLf);
     }
-    return {static_cast<size_t>(out - stored.data()), static_cast<size_t>(keep - kept.data()), bareLf};
+    return {static_cast<size_t>(out - stored.data()), static_cast<size_t>(keep - keptStart), bareLf};
 }
 
 // The text with a CR before every LF that follows a byte other than CR, in `widened`.
@@ -258,7 +260,8 @@ CFileSWDE20::CFileSWDE20(const CFileSWDE20& other)
       utilDict3(other.utilDict3), isUtilReady(other.isUtilReady), errReg(other.errReg), fileIO(other.fileIO),
       clock(other.clock), record(other.record), recording(other.recording), outIsTemp(other.outIsTemp),
       tempCrc(other.tempCrc), tempKept(other.tempKept), tempBytes(other.tempBytes),
-      tempReserved(other.tempReserved), tempBareLf(other.tempBareLf) {
+      tempReserved(other.tempReserved), tempBareLf(other.tempBareLf), tempKeptBytes(other.tempKeptBytes),
+      tempKeptPending(other.tempKeptPending) {
     std::memcpy(lineBuf, other.lineBuf, sizeof lineBuf);
 }
 
@@ -350,10 +353,15 @@ COrvError CFileSWDE20::WriteLineOutsideRecord(std::initializer_list<std::string_
 
 // One raw write per call, as the file layer's Write would make.
 COrvError CFileSWDE20::WriteTemp(char* data, size_t length) {
-    const StoredText text = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes);
+    const StoredText text =
+        StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes, tempKeptPending);
     if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), text.stored))
         return ORV_ERR(ErrorFileWrite());
-    tempCrc.Update(tempKeptBytes.data(), text.kept);
+    // The checksum takes the kept bytes of many records at once: its setup and its last bytes cost as
+    // much as a few hundred bytes of its pass, once per call.
+    tempKeptPending += text.kept;
+    if (tempKeptPending >= kChecksumBatch)
+        SettleTempCrc();
     tempKept += text.kept;
     tempBytes += text.stored;
     tempBareLf = tempBareLf || text.bareLf;
@@ -364,6 +372,11 @@ COrvError CFileSWDE20::WriteTemp(char* data, size_t length) {
         tempReserved += kTempReserve;
     }
     return COrvError();
+}
+
+void CFileSWDE20::SettleTempCrc() {
+    tempCrc.Update(tempKeptBytes.data(), tempKeptPending);
+    tempKeptPending = 0;
 }
 
 void CFileSWDE20::BeginRecord() {
@@ -404,7 +417,7 @@ COrvError CFileSWDE20::FileExpOpen() {
             outFile = opened;
             outIsTemp = true;
             tempCrc.reg = 0;
-            tempKept = tempBytes = tempReserved = 0;
+            tempKept = tempBytes = tempReserved = tempKeptPending = 0;
             tempBareLf = false;
             return COrvError();
         }
@@ -487,6 +500,7 @@ COrvError CFileSWDE20::CopyTempRecords(COrvError& kept) {
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgTempOpen, {tempPath}), nullptr, kErrGeneral, false));
     COrvError err;
     if (TempChecksumKnown(temp)) {
+        SettleTempCrc();
         crc.reg = CCRC32::Combine(crc.reg, tempCrc.reg, tempKept);
         const CSwdeFileIO::CopyResult copied =
             outFile ? fileIO.CopyAll(outFile, temp) : CSwdeFileIO::CopyResult::Failed;

@@ -119,6 +119,7 @@ private:
     /// Stores bytes in the temporary object file, converting them in place, and keeps the checksum of what
     /// it holds.
     COrvError WriteTemp(char* data, size_t length);
+    void SettleTempCrc();
     /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
     template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
         if (recording && outFile) {
@@ -242,9 +243,11 @@ private:
     uint64_t tempBytes = 0;
     uint64_t tempReserved = 0; // bytes of the temporary file allocated ahead of its writes (Reserve)
     bool tempBareLf = false;
-    // The text WriteTemp stores and its bytes but line ends, kept to spare allocations per record.
+    // The text WriteTemp stores and its bytes but line ends, kept to spare allocations per record. The
+    // first tempKeptPending bytes of tempKeptBytes are not in tempCrc yet (SettleTempCrc adds them).
     std::vector<char> tempStored;
     std::vector<char> tempKeptBytes;
+    size_t tempKeptPending = 0;
     // The attributes and relations the record being made writes (positions in its conversion), and, by
     // conversion, the names merged into the SP and ST lists so far (see StoreRecordUse).
     struct RecordUse {
@@ -254,9 +257,9 @@ private:
         SwdeAttrMatcher attrNames;
         struct Merged {
             std::string appType;
-            bool typeMerged = false;             // the type has its ST record, whatever names it lists
-            std::vector<std::string> attrs;      // by position in the conversion; empty: not merged
-            std::vector<SwdeAttrKey> mergedKeys; // their keys (length 0: not merged, or longer than a key)
+            bool typeMerged = false;        // the type has its ST record, whatever names it lists
+            std::vector<std::string> attrs; // by position in the conversion; empty: not merged
+            std::vector<char> mergedAsIs;   // 1: merged as the name is now, a key that has not changed
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
             std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)

@@ -195,8 +195,10 @@ COrvError CheckVertexCoordinates(const COrvArray<CSwdeVertex>& vertices) {
 // `checked` holds the keys of the names found writable before (the conversions may be changed in place: a
 // name is checked again unless it is the same as then); when the conversion is writable it holds the keys
 // of all its names, in their order, for the record's lookups. `distinct` tells whether they are distinct:
-// false from the first changed key on, so a check that ends early never leaves it true by mistake.
-CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked, bool& distinct) {
+// false from the first changed key on, so a check that ends early never leaves it true by mistake. A name
+// checked again is no longer the one merged (`mergedAsIs`).
+CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked, bool& distinct,
+                         std::vector<char>& mergedAsIs) {
     std::string_view appType = SwdeField(codeConv.appType);
     if (!SwdeIsWritableCode(appType))
         return SwdeFormatMsg(kMsgCaptionBadCode, {CString(appType)});
@@ -216,6 +218,7 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
                 distinct = false;
             }
             known = key;
+            mergedAsIs[static_cast<size_t>(i)] = 0;
         }
         if (attrConv.type < kAttrZN || attrConv.type > kAttrSL)
             return SwdeFormatMsg(kMsgCaptionNoAttrType, {attrConv.name});
@@ -255,8 +258,8 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
     recordUse.memo = &ConversionMemo(convIndex, codeConv);
-    CString unwritable =
-        UnwritableReason(codeConv, recordUse.memo->writableKeys, recordUse.memo->distinctKeys);
+    CString unwritable = UnwritableReason(codeConv, recordUse.memo->writableKeys,
+                                          recordUse.memo->distinctKeys, recordUse.memo->mergedAsIs);
     if (!unwritable.IsEmpty()) {
         CString appType(SwdeField(codeConv.appType));
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
@@ -490,43 +493,40 @@ COrvError CFileSWDE20::WriteRelLines(const CSwdeObject& object, const CSwgCodeCo
 // only when it uses a name for the first time.
 inline void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
     RecordUse::Merged& merged = *recordUse.memo;
-    // An attribute's name of up to sixteen bytes is compared by its key (the key of the name as it is
-    // and of the name as merged, none when never merged); a longer one, and a relation's, by its text.
+    // An attribute's name of up to sixteen bytes that has kept its key since it was merged is known to
+    // be merged as it is; other names are compared by their text.
     const bool usesNew =
-        !merged.typeMerged || VisitUsedNames(merged, codeConv,
-                                             [](std::string& was, std::string_view name, SwdeAttrKey* wasKey,
-                                                const SwdeAttrKey* key) {
-                                                 if (key && key->length != 0)
-                                                     return !(*key == *wasKey);
-                                                 return !SameText(was, name);
-                                             });
+        !merged.typeMerged ||
+        VisitUsedNames(merged, codeConv,
+                       [](std::string& was, std::string_view name, char* asIs, const SwdeAttrKey*) {
+                           return !(asIs && *asIs) && !SameText(was, name);
+                       });
     if (usesNew) {
         MergeRecordUse(codeConv);
         merged.typeMerged = true;
-        (void)VisitUsedNames(
-            merged, codeConv,
-            [](std::string& was, std::string_view name, SwdeAttrKey* wasKey, const SwdeAttrKey* key) {
-                was.assign(name);
-                if (wasKey)
-                    *wasKey = *key;
-                return false;
-            });
+        (void)VisitUsedNames(merged, codeConv,
+                             [](std::string& was, std::string_view name, char* asIs, const SwdeAttrKey* key) {
+                                 was.assign(name);
+                                 if (asIs)
+                                     *asIs = key->length != 0;
+                                 return false;
+                             });
     }
     recordUse.spSize = spInfo.GetSize();
     recordUse.stSize = stInfo.GetSize();
     recordUse.errRegSize = errReg.GetSize();
 }
 
-// Calls visit(remembered, name, rememberedKey, key) for every name the record uses, with the name as the
+// Calls visit(remembered, name, mergedAsIs, key) for every name the record uses, with the name as the
 // conversion's memo remembers it merged (empty: never): its attributes and relations as written, and the
-// conversion's relations of type "E", which every record declares. Attributes come with the key of the
-// name as merged and of the name as it is (UnwritableReason's), relations with none. Stops at the first
-// call that returns true.
+// conversion's relations of type "E", which every record declares. Attributes come with their flag of
+// being merged as they are and the key of the name as it is (UnwritableReason's), relations with none.
+// Stops at the first call that returns true.
 template <typename Visit>
 bool CFileSWDE20::VisitUsedNames(RecordUse::Merged& merged, const CSwgCodeConv& codeConv, Visit visit) const {
     for (int index : recordUse.attrs) {
         const auto at = static_cast<size_t>(index);
-        if (visit(merged.attrs[at], Code(codeConv.attrs[index].name), &merged.mergedKeys[at],
+        if (visit(merged.attrs[at], Code(codeConv.attrs[index].name), &merged.mergedAsIs[at],
                   &merged.writableKeys[at]))
             return true;
     }
@@ -559,7 +559,7 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.appType.assign(appType);
         merged.typeMerged = false;
         merged.attrs.assign(attrCount, std::string());
-        merged.mergedKeys.assign(attrCount, SwdeAttrKey());
+        merged.mergedAsIs.assign(attrCount, 0);
         merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
         merged.warnedMissing.assign(attrCount, std::string());
         merged.writableKeys.assign(attrCount, SwdeAttrKey());

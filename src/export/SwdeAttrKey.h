@@ -19,6 +19,8 @@ struct SwdeAttrKey {
     bool operator==(const SwdeAttrKey& other) const {
         return low == other.low && high == other.high && length == other.length;
     }
+    /// Equality for keys of names without a zero byte, which their words alone tell apart.
+    bool SameWords(const SwdeAttrKey& other) const { return low == other.low && high == other.high; }
 };
 
 constexpr size_t kSwdeAttrKeyMax = 16;
@@ -166,8 +168,14 @@ public:
     /// The first position of `key` (its length 1 to 16) among the object's keys, or -1.
     int Find(const SwdeAttrKey& key) {
         if (walking) {
-            for (size_t j = cursor; j < keys->size(); ++j) {
-                if ((*keys)[j] == key) {
+            // Names of both sides hold no zero byte (a field's name ends at its first one, a conversion's
+            // with one is never written), and a key of length 0 has zero words, which no name of length
+            // 1 to 16 has: the words decide.
+            const SwdeAttrKey* const first = keys->data();
+            const SwdeAttrKey* const end = first + keys->size();
+            for (const SwdeAttrKey* k = first + cursor; k < end; ++k) {
+                if (k->SameWords(key)) {
+                    const auto j = static_cast<size_t>(k - first);
                     walking = j == cursor;
                     cursor = j + 1;
                     return static_cast<int>(j);
