@@ -305,19 +305,25 @@ TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
     EXPECT_FALSE(SwdeIsWritableCode(""));
 }
 
-TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans) {
-    std::mt19937 rng(41);
+// A field of sixteen-byte blocks (the values') and one of words and bytes.
+template <size_t N> void CheckFieldScan(std::mt19937& rng) {
     for (int round = 0; round < 20000; ++round) {
-        char field[256];
+        char field[N];
         for (char& c : field) // mostly letters; a few zeros, tabs, control characters and DELs
             c = "abcdefgh\xB9\x8C xyz"[rng() % 14];
         for (int marks = static_cast<int>(rng() % 4); marks > 0; --marks)
             field[rng() % sizeof field] = "\0\t\n\x01\x7F\x1F"[rng() % 6];
         size_t control = 0;
         const std::string_view text = SwdeFieldChecked(field, control);
-        ASSERT_EQ(text, SwdeField(field)) << round;
-        ASSERT_EQ(control, SwdeFindControlChar(SwdeField(field))) << round;
+        ASSERT_EQ(text, SwdeField(field)) << N << " round " << round;
+        ASSERT_EQ(control, SwdeFindControlChar(SwdeField(field))) << N << " round " << round;
     }
+}
+
+TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans) {
+    std::mt19937 rng(41);
+    CheckFieldScan<256>(rng);
+    CheckFieldScan<61>(rng);
 }
 
 // --- Attribute names by key ----------------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /// Length of a zero-terminated text in a field of `width` bytes, never reading past the field (nor past
 /// the terminating zero, so a shorter C string may be given).
@@ -62,6 +65,30 @@ inline bool IsControl(unsigned char c) {
 /// field, eight bytes at a time, for values that are written as they are.
 template <size_t N> std::string_view SwdeFieldChecked(const char (&field)[N], size_t& control) {
     control = std::string_view::npos;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the field is made of such blocks (the values' fields are): a value is a
+    // few dozen bytes, and each word's masks cost nearly what a block's do.
+    if constexpr (N % 16 == 0) {
+        const __m128i blank = _mm_setzero_si128();
+        const __m128i lastControl = _mm_set1_epi8(0x1F);
+        const __m128i del = _mm_set1_epi8(0x7F);
+        const __m128i tab = _mm_set1_epi8('\t');
+        for (size_t at = 0; at < N; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
+            const auto zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+            const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl); // 0 to 0x1F
+            auto flagged = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(low, _mm_cmpeq_epi8(v, del)))));
+            if (zero != 0)
+                flagged &= (zero & (0u - zero)) - 1; // the bytes before the first zero
+            if (flagged != 0 && control == std::string_view::npos)
+                control = at + static_cast<size_t>(__builtin_ctz(flagged));
+            if (zero != 0)
+                return std::string_view(field, at + static_cast<size_t>(__builtin_ctz(zero)));
+        }
+        return std::string_view(field, N);
+    }
+#endif
     size_t i = 0;
     auto byByte = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
