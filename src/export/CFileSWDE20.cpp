@@ -15,7 +15,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -146,7 +146,12 @@ char* StoreLineEnds(char* p, const char* end, bool crLf, char*& out, bool& bareL
 #if defined(__SSE2__)
 // Sixteen bytes at a time: the bytes of a record line without line ends are stored as they come, so the
 // pass stops only at line ends and at the letters the conversion changes.
-char* StoreBlocks(char* p, const char* end, bool crLf, char*& out, char*& keep, bool& bareLf) {
+char* StoreBlocks(char* p, const char* end, bool crLf, char*& outEnd, char*& keepEnd, bool& bareLfSeen) {
+    // The ends are kept in registers: a store of a char may alias them, so stores through the references
+    // would make the compiler load them again after every byte.
+    char* out = outEnd;
+    char* keep = keepEnd;
+    bool bareLf = bareLfSeen;
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     while (end - p >= 16) {
@@ -178,11 +183,74 @@ char* StoreBlocks(char* p, const char* end, bool crLf, char*& out, char*& keep, 
         }
         *out++ = *p++;
     }
+    outEnd = out;
+    keepEnd = keep;
+    bareLfSeen = bareLf;
     return p;
 }
 #else
 char* StoreBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
     return p;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Thirty-two bytes at a time where the processor has AVX2, as StoreBlocks does sixteen: a record's lines
+// are mostly shorter than that, so the pass takes about one step per line instead of two. The last 31
+// bytes are left to StoreBlocks.
+__attribute__((target("avx2"))) char* StoreWideBlocks(char* p, const char* end, bool crLf, char*& outEnd,
+                                                      char*& keepEnd, bool& bareLfSeen) {
+    // The ends are kept in registers: a store of a char may alias them, so stores through the references
+    // would make the compiler load them again after every byte.
+    char* out = outEnd;
+    char* keep = keepEnd;
+    bool bareLf = bareLfSeen;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    while (end - p >= 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        if (_mm256_movemask_epi8(v) != 0) {
+            SwdeToIso88592(p, 32);
+            v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        }
+        const auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep), v);
+        if (mask == 0) {
+            out += 32;
+            keep += 32;
+            p += 32;
+            continue;
+        }
+        const auto n = static_cast<size_t>(__builtin_ctz(mask));
+        out += n;
+        keep += n;
+        p += n;
+        if (*p == '\n') {
+            if (crLf)
+                *out++ = '\r';
+            else
+                bareLf = true;
+        }
+        *out++ = *p++;
+    }
+    outEnd = out;
+    keepEnd = keep;
+    bareLfSeen = bareLf;
+    return p;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+char* StoreWideBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
+    return p;
+}
+bool HasAvx2() {
+    return false;
 }
 #endif
 
@@ -197,7 +265,10 @@ StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& st
     char* keep = keptStart;
     bool bareLf = false;
     char* const end = text + length;
-    char* p = StoreBlocks(text, end, crLf, out, keep, bareLf);
+    char* p = text;
+    if (HasAvx2())
+        p = StoreWideBlocks(p, end, crLf, out, keep, bareLf);
+    p = StoreBlocks(p, end, crLf, out, keep, bareLf);
     while (end - p >= 8) {
         uint64_t w = swde_bytes::LoadWord(p);
         if (w & swde_bytes::kHighs) {
