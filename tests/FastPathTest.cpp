@@ -320,6 +320,29 @@ template <size_t N> void CheckFieldScan(std::mt19937& rng) {
     }
 }
 
+template <size_t N> void CheckFieldEnds() {
+    char field[N];
+    for (size_t zero = 0; zero <= N; ++zero) { // the first zero at every place, or none
+        std::memset(field, 'a', N);
+        for (size_t k = zero; k < N; ++k)
+            field[k] = (k - zero) % 3 == 0 ? '\0' : 'b'; // whatever follows the terminator
+        ASSERT_EQ(SwdeField(field).size(), zero) << "field of " << N;
+        ASSERT_EQ(SwdeField(field).data(), field);
+    }
+}
+
+TEST(FastCodePage, FieldsOfEveryWidthEndAtTheirFirstZero) {
+    CheckFieldEnds<1>();
+    CheckFieldEnds<8>();
+    CheckFieldEnds<15>();
+    CheckFieldEnds<16>();
+    CheckFieldEnds<17>();
+    CheckFieldEnds<33>();
+    CheckFieldEnds<47>();
+    CheckFieldEnds<64>();
+    CheckFieldEnds<65>();
+}
+
 TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans) {
     std::mt19937 rng(41);
     CheckFieldScan<256>(rng);

@@ -23,11 +23,33 @@ inline size_t SwdeFieldLen(const char* field, size_t width) {
 }
 
 /// The text of a fixed-width field, bounded by the field's width even without a terminating zero. Names
-/// and identifiers (fields of up to 64 bytes, read several times per record) are scanned in place eight
-/// bytes at a time, which reads the whole field but never past it; longer fields go by memchr.
+/// and identifiers (fields of up to 64 bytes, read several times per record) are scanned in place sixteen
+/// or eight bytes at a time, which reads the whole field but never past it; longer fields go by memchr.
 template <size_t N> inline std::string_view SwdeField(const char (&field)[N]) {
     if (N > 64)
         return std::string_view(field, SwdeFieldLen(field, N));
+#if defined(__SSE2__)
+    if constexpr (N >= 16) {
+        // Sixteen bytes at a time, the last block ending at the field's end (bytes looked at before are
+        // shifted out of its mask).
+        const __m128i blank = _mm_setzero_si128();
+        size_t at = 0;
+        for (; at + 16 <= N; at += 16) {
+            const auto zero = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)), blank)));
+            if (zero != 0)
+                return std::string_view(field, at + static_cast<size_t>(__builtin_ctz(zero)));
+        }
+        if (at < N) {
+            const auto last = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + N - 16)), blank)));
+            const unsigned zero = last >> (16 - (N - at));
+            if (zero != 0)
+                return std::string_view(field, at + static_cast<size_t>(__builtin_ctz(zero)));
+        }
+        return std::string_view(field, N);
+    }
+#endif
     size_t i = 0;
     for (; i + 8 <= N; i += 8) {
         const uint64_t zero = swde_bytes::MatchMask(swde_bytes::LoadWord(field + i), 0);
