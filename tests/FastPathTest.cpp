@@ -375,6 +375,21 @@ TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {
         EXPECT_EQ(seen[i].first == seen[i - 1].first, seen[i].second == seen[i - 1].second) << seen[i].first;
 }
 
+TEST(FastAttrKey, NameHasAKeyExactlyWhenItsOwnKeyIsThatKey) {
+    std::mt19937 rng(37);
+    std::vector<SwdeAttrKey> keys;
+    for (int round = 0; round < 4000; ++round) {
+        std::string name = RandomBytes(rng, rng() % 19, "G5A\xB9");
+        if (rng() % 2 == 0)
+            name.reserve(40 + rng() % 40); // a name of its own allocation, bytes after it left as they are
+        const SwdeAttrKey own = SwdeMakeAttrKey(name);
+        keys.push_back(own);
+        const SwdeAttrKey& other = keys[rng() % keys.size()];
+        ASSERT_EQ(SwdeHasAttrKey(name, own), own.length != 0) << name;
+        ASSERT_EQ(SwdeHasAttrKey(name, other), other.length != 0 && other == own) << name;
+    }
+}
+
 TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
     std::mt19937 rng(29);
     SwdeAttrIndex index; // one index for all rounds, as for all records: nothing of a round stays

@@ -208,9 +208,9 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     const int count = codeConv.attrs.GetSize();
     for (int i = 0; i < count; ++i) {
         const CSwgAttrConv& attrConv = codeConv.attrs[i];
-        const SwdeAttrKey key = SwdeMakeAttrKey(attrConv.name.view());
         SwdeAttrKey& known = checked[static_cast<size_t>(i)];
-        if (key.length == 0 || !(key == known)) {
+        if (!SwdeHasAttrKey(attrConv.name.std(), known)) {
+            const SwdeAttrKey key = SwdeMakeAttrKey(attrConv.name.view());
             if (!SwdeIsWritableCode(attrConv.name.view()))
                 return SwdeFormatMsg(kMsgCaptionBadCode, {attrConv.name});
             if (key.length != 0) {

@@ -8,7 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 struct SwdeAttrKey {
@@ -47,6 +51,28 @@ inline SwdeAttrKey SwdeMakeAttrKey(std::string_view name) {
     }
     key.length = n;
     return key;
+}
+
+/// True when `name` has the key `known`: SwdeMakeAttrKey(name) == known with a length of 1 to 16. Every
+/// record checks each configured name so; a string of the standard library used here always has room for
+/// sixteen bytes from its data (fifteen in its own buffer and the terminator, or an allocation larger than
+/// that), so the first sixteen are loaded at once and those past the name masked off.
+inline bool SwdeHasAttrKey(const std::string& name, const SwdeAttrKey& known) {
+    const size_t n = name.size();
+    if (n != known.length || n == 0)
+        return false;
+#if defined(__SSE2__) && defined(__GLIBCXX__)
+    if (name.capacity() >= kSwdeAttrKeyMax - 1) {
+        alignas(16) static constexpr unsigned char kKeep[32] = {
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + kSwdeAttrKeyMax - n));
+        const __m128i key =
+            _mm_set_epi64x(static_cast<long long>(known.high), static_cast<long long>(known.low));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, keep), key)) == 0xFFFF;
+    }
+#endif
+    return SwdeMakeAttrKey(name) == known;
 }
 
 /// The key of a fixed-width field (at least seventeen bytes), up to its first zero byte: the first words
