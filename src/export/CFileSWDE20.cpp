@@ -209,8 +209,13 @@ __attribute__((target("avx2"))) char* StoreWideBlocks(char* p, const char* end, 
     const __m256i cr = _mm256_set1_epi8('\r');
     while (end - p >= 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        if (_mm256_movemask_epi8(v) != 0) {
-            SwdeToIso88592(p, 32);
+        if (auto high = static_cast<unsigned>(_mm256_movemask_epi8(v))) {
+            // Only the bytes from 0x80 change, and a block holds few of them.
+            do {
+                char& c = p[__builtin_ctz(high)];
+                c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
+                high &= high - 1;
+            } while (high != 0);
             v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         }
         const auto mask = static_cast<unsigned>(
