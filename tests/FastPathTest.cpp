@@ -418,7 +418,7 @@ TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
 // missing, some swapped, some twice, some names configured twice.
 TEST(FastAttrKey, MatcherFindsTheFirstPositionForEveryConfigurationOrder) {
     std::mt19937 rng(37);
-    SwdeAttrMatcher matcher;
+    SwdeAttrIndex index; // one for all rounds, as for all records
     std::vector<SwdeAttrKey> objectKeys;
     for (int round = 0; round < 3000; ++round) {
         std::vector<std::string> configured;
@@ -440,7 +440,7 @@ TEST(FastAttrKey, MatcherFindsTheFirstPositionForEveryConfigurationOrder) {
         objectKeys.clear();
         for (const std::string& name : names)
             objectKeys.push_back(SwdeMakeAttrKey(name));
-        matcher.Begin(objectKeys, SwdeDistinctAttrKeys(configuredKeys));
+        SwdeAttrMatcher matcher(objectKeys, SwdeDistinctAttrKeys(configuredKeys), index);
         for (const std::string& wanted : configured) {
             const auto first = std::find(names.begin(), names.end(), wanted);
             const int expected = first == names.end() ? -1 : static_cast<int>(first - names.begin());

@@ -254,7 +254,7 @@ private:
         std::vector<int> attrs;
         std::vector<int> rels;
         std::vector<SwdeAttrKey> objectKeys; // of the object's attribute names, in its order
-        SwdeAttrMatcher attrNames;
+        SwdeAttrIndex attrIndex;             // of the object's names, when the matcher's walk gives up
         struct Merged {
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists

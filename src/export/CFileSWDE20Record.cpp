@@ -91,14 +91,14 @@ void ReadAttrNames(const CSwdeObject& object, std::vector<SwdeAttrKey>& names) {
         *key++ = SwdeFieldAttrKey(attr.name);
 }
 
-// The first attribute of the object called `name`, as FindAttr finds it. The names of a conversion that
-// Export accepted hold no zero byte (UnwritableReason refuses them).
-const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, SwdeAttrMatcher& names, const CString& name,
-                               const SwdeAttrKey& key) {
+// The first attribute of the object called `name`, as FindAttr finds it, among `attrs`, the object's. The
+// names of a conversion that Export accepted hold no zero byte (UnwritableReason refuses them).
+const CSwdeAttr* FindAttrByKey(const CSwdeObject& object, const CSwdeAttr* attrs, SwdeAttrMatcher& names,
+                               const CString& name, const SwdeAttrKey& key) {
     if (key.length == 0)
         return FindAttr(object, name);
     const int at = names.Find(key);
-    return at < 0 ? nullptr : &object.attrs[at];
+    return at < 0 ? nullptr : attrs + at;
 }
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -341,14 +341,16 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     CString value; // one text for all lines, so its room is kept from one attribute to the next
     char formatted[kSwdeNumBuf];
     ReadAttrNames(object, recordUse.objectKeys);
-    SwdeAttrMatcher& attrNames = recordUse.attrNames;
-    const std::vector<SwdeAttrKey>& attrKeys = recordUse.memo->writableKeys; // the conversion's names
-    attrNames.Begin(recordUse.objectKeys, recordUse.memo->distinctKeys);
-    const int count = codeConv.attrs.GetSize(); // the lines written may alias anything, so it is read once
+    SwdeAttrMatcher attrNames(recordUse.objectKeys, recordUse.memo->distinctKeys, recordUse.attrIndex);
+    // The bytes the lines write may alias anything kept in memory, so the arrays' places and sizes are
+    // read once, into locals, rather than again after every line.
+    const SwdeAttrKey* const attrKeys = recordUse.memo->writableKeys.data(); // the conversion's names
+    const CSwgAttrConv* const attrConvs = codeConv.attrs.GetData();
+    const CSwdeAttr* const attrs = object.attrs.GetData();
+    const int count = codeConv.attrs.GetSize();
     for (int index = 0; index < count; ++index) {
-        const CSwgAttrConv& attrConv = codeConv.attrs[index];
-        const CSwdeAttr* attr =
-            FindAttrByKey(object, attrNames, attrConv.name, attrKeys[static_cast<size_t>(index)]);
+        const CSwgAttrConv& attrConv = attrConvs[index];
+        const CSwdeAttr* attr = FindAttrByKey(object, attrs, attrNames, attrConv.name, attrKeys[index]);
         if (!attr) {
             WarnMissingAttr(index, attrConv, appType);
             continue;

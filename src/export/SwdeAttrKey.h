@@ -183,13 +183,12 @@ private:
 class SwdeAttrMatcher {
 public:
     /// `objectKeys` stays in place until the object's lookups are done; `distinct`: no two configured
-    /// names share a key.
-    void Begin(const std::vector<SwdeAttrKey>& objectKeys, bool distinct) {
-        keys = &objectKeys;
-        cursor = 0;
-        walking = distinct;
-        indexed = false;
-    }
+    /// names share a key. `index` is the room for the object's keys when the walk gives up; a matcher is
+    /// a local of the record's loop, so its walk stays in registers while the loop writes the record's
+    /// bytes (which could alias any state kept in memory).
+    SwdeAttrMatcher(const std::vector<SwdeAttrKey>& objectKeys, bool distinct, SwdeAttrIndex& index_)
+        : first(objectKeys.data()), end(objectKeys.data() + objectKeys.size()), walking(distinct),
+          index(index_) {}
 
     /// The first position of `key` (its length 1 to 16) among the object's keys, or -1.
     int Find(const SwdeAttrKey& key) {
@@ -197,8 +196,6 @@ public:
             // Names of both sides hold no zero byte (a field's name ends at its first one, a conversion's
             // with one is never written), and a key of length 0 has zero words, which no name of length
             // 1 to 16 has: the words decide.
-            const SwdeAttrKey* const first = keys->data();
-            const SwdeAttrKey* const end = first + keys->size();
             for (const SwdeAttrKey* k = first + cursor; k < end; ++k) {
                 if (k->SameWords(key)) {
                     const auto j = static_cast<size_t>(k - first);
@@ -211,19 +208,20 @@ public:
         }
         if (!indexed) {
             index.Clear();
-            for (const SwdeAttrKey& k : *keys)
-                index.Add(k);
+            for (const SwdeAttrKey* k = first; k < end; ++k)
+                index.Add(*k);
             indexed = true;
         }
         return index.Find(key);
     }
 
 private:
-    const std::vector<SwdeAttrKey>* keys = nullptr;
+    const SwdeAttrKey* first;
+    const SwdeAttrKey* end;
     size_t cursor = 0;
-    bool walking = false;
+    bool walking;
     bool indexed = false;
-    SwdeAttrIndex index;
+    SwdeAttrIndex& index;
 };
 
 /// True when no two keys of length 1 to 16 among `keys` are the same.
