@@ -157,13 +157,14 @@ constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
 
 COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
+    const CSwdeOutVertex* const vertices = prepared.GetData(); // read once: the lines' bytes may alias it
     // Before the first contour mark the contour's first vertex is a default one, which no real vertex
     // repeats.
     CSwdeOutVertex first;
     // Each line's result is a fresh value: inside a record the appender's success is then known to the
     // compiler, and nothing of it is left to check or destroy.
     for (int i = 0; i < n; ++i) {
-        const CSwdeOutVertex& vertex = prepared[i];
+        const CSwdeOutVertex& vertex = vertices[i];
         if (vertex.flags & kOutBeginsContour) {
             COrvError err = WriteRecordLine("  GL;\n");
             if (err.GetCode() == 0)
@@ -173,7 +174,7 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
                 return ORV_ERR(err);
             first = vertex;
         }
-        const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);
+        const bool endsContour = i == n - 1 || (vertices[i + 1].flags & kOutBeginsContour);
         // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
         if (!(endsContour && RepeatsVertex(vertex, first))) {
             COrvError err = WritePntRef(vertex);
