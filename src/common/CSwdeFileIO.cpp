@@ -59,11 +59,22 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
     ++writes;
     if (faults.writeAt != 0 && writes == faults.writeAt)
         return false;
-        // A stream of this layer is used by one thread at a time: the stream's own lock is spared.
+    if (length == 0)
+        return true;
 #if defined(__GLIBC__)
-    return length == 0 || fwrite_unlocked(data, 1, length, stream) == length;
+    // Bytes that fit the room left in the stream's buffer go there as putc_unlocked puts a byte (the C
+    // library's header gives the buffer's pointers for that macro): fwrite's general path costs several
+    // times a record's copy. Streams without such room (before their first write, line-buffered ones)
+    // take fwrite's path. A stream of this layer is used by one thread at a time: its lock is spared.
+    char* const room = stream->_IO_write_ptr;
+    if (room < stream->_IO_write_end && length <= static_cast<size_t>(stream->_IO_write_end - room)) {
+        std::memcpy(room, data, length);
+        stream->_IO_write_ptr = room + length;
+        return true;
+    }
+    return fwrite_unlocked(data, 1, length, stream) == length;
 #else
-    return length == 0 || std::fwrite(data, 1, length, stream) == length;
+    return std::fwrite(data, 1, length, stream) == length;
 #endif
 }
 
