@@ -348,6 +348,7 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
     const CSwgAttrConv* const attrConvs = codeConv.attrs.GetData();
     const CSwdeAttr* const attrs = object.attrs.GetData();
     const int count = codeConv.attrs.GetSize();
+    COrvError refused; // set only when a value refuses the record, which ends the loop
     for (int index = 0; index < count; ++index) {
         const CSwgAttrConv& attrConv = attrConvs[index];
         const CSwdeAttr* attr = FindAttrByKey(object, attrs, attrNames, attrConv.name, attrKeys[index]);
@@ -356,7 +357,6 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
             continue;
         }
         std::string_view text;
-        COrvError refused;
         if (!AttrValueText(*attr, attrConv, appType, value, formatted, text, refused))
             return ORV_ERR(refused);
         COrvError written = WriteRecordLine("  D, ", Code(attrConv.name), ", D,", text, "\n");

@@ -196,12 +196,14 @@ public:
             // Names of both sides hold no zero byte (a field's name ends at its first one, a conversion's
             // with one is never written), and a key of length 0 has zero words, which no name of length
             // 1 to 16 has: the words decide.
-            for (const SwdeAttrKey* k = first + cursor; k < end; ++k) {
+            const SwdeAttrKey* k = first + cursor;
+            if (k < end && k->SameWords(key))
+                return static_cast<int>(cursor++); // where the last one ended: the walk goes on
+            for (++k; k < end; ++k) {
                 if (k->SameWords(key)) {
-                    const auto j = static_cast<size_t>(k - first);
-                    walking = j == cursor;
-                    cursor = j + 1;
-                    return static_cast<int>(j);
+                    walking = false;
+                    cursor = static_cast<size_t>(k - first) + 1;
+                    return static_cast<int>(cursor - 1);
                 }
             }
             return -1;
