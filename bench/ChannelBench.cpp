@@ -77,7 +77,7 @@ void IsoConversion(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(CrcBulk)->Arg(48)->Arg(65536);
+BENCHMARK(CrcBulk)->Arg(48)->Arg(32768)->Arg(65536);
 BENCHMARK(CrcPerChar)->Arg(48)->Arg(65536);
 #if defined(SWDE20_HAVE_ZLIB)
 BENCHMARK(CrcZlib)->Arg(48)->Arg(65536);

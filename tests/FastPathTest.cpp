@@ -73,11 +73,13 @@ TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
     for (char c : data)
         byteWise.CalculateCRC32(static_cast<signed char>(c));
     // Pieces of 0 to 40 bytes start at every alignment and end in every tail of the sliced loop; pieces
-    // from 64 bytes on go by carry-less multiplication where the processor has it, with every tail.
+    // from 64 bytes on go by carry-less multiplication where the processor has it, with every tail, and
+    // from 256 bytes on by its 256-bit form where it has that.
     std::vector<size_t> pieces;
     for (size_t piece = 0; piece <= 40; ++piece)
         pieces.push_back(piece);
-    for (size_t piece : std::vector<size_t>{63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 3999})
+    for (size_t piece : std::vector<size_t>{63, 64, 65, 79, 80, 127, 128, 129, 200, 255, 256, 257, 271, 383,
+                                            384, 400, 1000, 3999})
         pieces.push_back(piece);
     for (size_t piece : pieces) {
         CCRC32 bulk;

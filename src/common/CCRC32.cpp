@@ -59,27 +59,18 @@ SWDE20_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i next, __m128i k) {
                          next);
 }
 
-SWDE20_CLMUL_TARGET uint32_t FoldClmul(uint32_t r, const unsigned char* p, size_t length) {
-    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
-    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+// The fold by 128 bits (k3, k4), which every path ends with.
+SWDE20_CLMUL_TARGET inline __m128i FoldBy128() {
+    return _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+}
+
+// The 128-bit remainder `x1` of the bytes before `p`, the rest folded in 16 bytes at a time and the
+// whole reduced to the register.
+SWDE20_CLMUL_TARGET uint32_t FoldRest(__m128i x1, const unsigned char* p, size_t length) {
+    const __m128i k3k4 = FoldBy128();
     const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
     const __m128i polyMu = _mm_set_epi64x(0x01f7011641, 0x01db710641);
     const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
-    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(r)));
-    __m128i x2 = Load(p + 16);
-    __m128i x3 = Load(p + 32);
-    __m128i x4 = Load(p + 48);
-    p += 64;
-    length -= 64;
-    for (; length >= 64; p += 64, length -= 64) {
-        x1 = Fold(x1, Load(p), k1k2);
-        x2 = Fold(x2, Load(p + 16), k1k2);
-        x3 = Fold(x3, Load(p + 32), k1k2);
-        x4 = Fold(x4, Load(p + 48), k1k2);
-    }
-    x1 = Fold(x1, x2, k3k4);
-    x1 = Fold(x1, x3, k3k4);
-    x1 = Fold(x1, x4, k3k4);
     for (; length >= 16; p += 16, length -= 16)
         x1 = Fold(x1, Load(p), k3k4);
     // 128 bits to 64: the low half times k4, added to the high half.
@@ -95,8 +86,73 @@ SWDE20_CLMUL_TARGET uint32_t FoldClmul(uint32_t r, const unsigned char* p, size_
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
+SWDE20_CLMUL_TARGET uint32_t FoldClmul(uint32_t r, const unsigned char* p, size_t length) {
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = FoldBy128();
+    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(r)));
+    __m128i x2 = Load(p + 16);
+    __m128i x3 = Load(p + 32);
+    __m128i x4 = Load(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x1 = Fold(x1, Load(p), k1k2);
+        x2 = Fold(x2, Load(p + 16), k1k2);
+        x3 = Fold(x3, Load(p + 32), k1k2);
+        x4 = Fold(x4, Load(p + 48), k1k2);
+    }
+    x1 = Fold(x1, x2, k3k4);
+    x1 = Fold(x1, x3, k3k4);
+    x1 = Fold(x1, x4, k3k4);
+    return FoldRest(x1, p, length);
+}
+
+// The same folding on 256-bit registers where the processor multiplies in both halves at once
+// (VPCLMULQDQ): 128 bytes a step into four registers of two 128-bit remainders each, by x^(1024 +- 32)
+// (each half moves on by four registers of 256 bits); the four folded into one by x^(256 +- 32), its two
+// halves into one by k3, k4. Constants as above: x^n modulo the polynomial, bit-reflected, shifted by one.
+#define SWDE20_WIDE_CLMUL_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+
+SWDE20_WIDE_CLMUL_TARGET inline __m256i WideLoad(const unsigned char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+SWDE20_WIDE_CLMUL_TARGET inline __m256i WideFold(__m256i x, __m256i next, __m256i k) {
+    return _mm256_xor_si256(
+        _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11)), next);
+}
+
+SWDE20_WIDE_CLMUL_TARGET uint32_t FoldWideClmul(uint32_t r, const unsigned char* p, size_t length) {
+    const __m256i by1024 = _mm256_set_epi64x(0x014a7fe880, 0x01e88ef372, 0x014a7fe880, 0x01e88ef372);
+    const __m256i by256 = _mm256_set_epi64x(0x015a546366, 0x00f1da05aa, 0x015a546366, 0x00f1da05aa);
+    __m256i y1 =
+        _mm256_xor_si256(WideLoad(p), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(r))));
+    __m256i y2 = WideLoad(p + 32);
+    __m256i y3 = WideLoad(p + 64);
+    __m256i y4 = WideLoad(p + 96);
+    p += 128;
+    length -= 128;
+    for (; length >= 128; p += 128, length -= 128) {
+        y1 = WideFold(y1, WideLoad(p), by1024);
+        y2 = WideFold(y2, WideLoad(p + 32), by1024);
+        y3 = WideFold(y3, WideLoad(p + 64), by1024);
+        y4 = WideFold(y4, WideLoad(p + 96), by1024);
+    }
+    y1 = WideFold(y1, y2, by256);
+    y1 = WideFold(y1, y3, by256);
+    y1 = WideFold(y1, y4, by256);
+    const __m128i x1 = Fold(_mm256_castsi256_si128(y1), _mm256_extracti128_si256(y1, 1), FoldBy128());
+    return FoldRest(x1, p, length);
+}
+
 bool HasClmul() {
     static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
+bool HasWideClmul() {
+    static const bool has =
+        HasClmul() && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
     return has;
 }
 #endif
@@ -110,7 +166,7 @@ void CCRC32::Update(const void* data, size_t length) {
     // Long runs (a record, a block of the copy) go by multiplication, whose set-up pays from 64 bytes on.
     if (length >= 64 && HasClmul()) {
         const size_t folded = length & ~size_t{15};
-        r = FoldClmul(r, p, folded);
+        r = folded >= 256 && HasWideClmul() ? FoldWideClmul(r, p, folded) : FoldClmul(r, p, folded);
         p += folded;
         length -= folded;
     }
