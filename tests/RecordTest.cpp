@@ -586,6 +586,34 @@ TEST_F(RecordTest, TwinNamesAfterARefusedRenameTakeTheFirstAttributeOfTheName) {
     EXPECT_EQ(Records(), before + "RD,,DZE,D,,12;\n  D, G5AAA, D,first\n  D, G5AAA, D,first\nX;\n");
 }
 
+// Names changed in place after records of the conversion were written are checked again: an attribute's
+// or a relation's (written or of type E) that would break its line refuses the record until it is mended.
+TEST_F(RecordTest, NamesChangedInPlaceAfterWrittenRecordsAreCheckedAgain) {
+    Conv("DZE", kBaseRD, {AttrConv("G5AAA", kAttrZN)}, {RelConv("G5RKRG", kRelR), RelConv("G5RPWD", kRelE)});
+    CSwdeObject object = Object("DZE", "D");
+    object.attrs.Add(TextAttr("G5AAA", "a"));
+    object.rels.Add(Rel("G5RKRG", "K.1", "", ""));
+    ExportOk(object);
+    const struct {
+        CString* name;
+        const char* broken;
+    } changes[] = {{&exporter().objects[0].attrs[0].name, "G5A A"},
+                   {&exporter().objects[0].rels[0].name, "G5R;RG"},
+                   {&exporter().objects[0].rels[1].name, "G5RP\nD"}};
+    for (const auto& change : changes) {
+        const CString was = *change.name;
+        *change.name = change.broken;
+        COrvError err = exporter().Export(object);
+        EXPECT_EQ(err.GetCode(), 1) << change.broken;
+        EXPECT_NE(err.GetMessage().std().find(std::string("niedozwolony kod '") + change.broken + "'"),
+                  std::string::npos)
+            << SwdeCp1250ToUtf8(err.GetMessage().std());
+        *change.name = was;
+        ExportOk(object);
+    }
+    EXPECT_EQ(fx.exportedCount, 4);
+}
+
 TEST_F(RecordTest, AnUntranslatableValueIsWarnedOnceAndWrittenEmptyEveryTime) {
     Dict(7, {{"R", "R"}});
     Conv("KLU", kBaseRD, {AttrConv("G5OFU", kAttrZN, 7)});

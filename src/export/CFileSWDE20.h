@@ -263,7 +263,8 @@ private:
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
             std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)
-            bool distinctKeys = false;              // no two of them are the same
+            std::vector<SwdeAttrKey> writableRelKeys; // and of the relations' names
+            bool distinctKeys = false;                // no two of them are the same
         };
         std::vector<Merged> merged;
         Merged* memo = nullptr; // of the record being made

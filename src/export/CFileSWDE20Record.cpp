@@ -196,9 +196,10 @@ COrvError CheckVertexCoordinates(const COrvArray<CSwdeVertex>& vertices) {
 // name is checked again unless it is the same as then); when the conversion is writable it holds the keys
 // of all its names, in their order, for the record's lookups. `distinct` tells whether they are distinct:
 // false from the first changed key on, so a check that ends early never leaves it true by mistake. A name
-// checked again is no longer the one merged (`mergedAsIs`).
+// checked again is no longer the one merged (`mergedAsIs`). `relsChecked` holds the keys of the relations'
+// names found writable, as `checked` those of the attributes.
 CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>& checked, bool& distinct,
-                         std::vector<char>& mergedAsIs) {
+                         std::vector<char>& mergedAsIs, std::vector<SwdeAttrKey>& relsChecked) {
     std::string_view appType = SwdeField(codeConv.appType);
     if (!SwdeIsWritableCode(appType))
         return SwdeFormatMsg(kMsgCaptionBadCode, {CString(appType)});
@@ -206,9 +207,14 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
         return SwdeMessage(kMsgCaptionNoBaseType);
     bool changed = false;
     const int count = codeConv.attrs.GetSize();
+    // The arrays' places in locals: the flags are chars, whose stores the compiler must assume change
+    // anything in memory.
+    const CSwgAttrConv* const attrConvs = codeConv.attrs.GetData();
+    SwdeAttrKey* const keys = checked.data();
+    char* const asIs = mergedAsIs.data();
     for (int i = 0; i < count; ++i) {
-        const CSwgAttrConv& attrConv = codeConv.attrs[i];
-        SwdeAttrKey& known = checked[static_cast<size_t>(i)];
+        const CSwgAttrConv& attrConv = attrConvs[i];
+        SwdeAttrKey& known = keys[i];
         if (!SwdeHasAttrKey(attrConv.name.std(), known)) {
             const SwdeAttrKey key = SwdeMakeAttrKey(attrConv.name.view());
             if (!SwdeIsWritableCode(attrConv.name.view()))
@@ -218,7 +224,7 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
                 distinct = false;
             }
             known = key;
-            mergedAsIs[static_cast<size_t>(i)] = 0;
+            asIs[i] = 0;
         }
         if (attrConv.type < kAttrZN || attrConv.type > kAttrSL)
             return SwdeFormatMsg(kMsgCaptionNoAttrType, {attrConv.name});
@@ -226,10 +232,16 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     if (changed)
         distinct = SwdeDistinctAttrKeys(checked);
     // Relations of other types are neither written nor declared.
-    for (const CSwgRelConv& relConv : codeConv.rels) {
+    const int rels = codeConv.rels.GetSize();
+    for (int r = 0; r < rels; ++r) {
+        const CSwgRelConv& relConv = codeConv.rels[r];
+        SwdeAttrKey& known = relsChecked[static_cast<size_t>(r)];
         if ((IsWrittenRelation(relConv.type) || relConv.type == kRelE) &&
-            !SwdeIsWritableCode(relConv.name.view()))
-            return SwdeFormatMsg(kMsgCaptionBadCode, {relConv.name});
+            !SwdeHasAttrKey(relConv.name.std(), known)) {
+            if (!SwdeIsWritableCode(relConv.name.view()))
+                return SwdeFormatMsg(kMsgCaptionBadCode, {relConv.name});
+            known = SwdeMakeAttrKey(relConv.name.view());
+        }
     }
     return CString();
 }
@@ -258,8 +270,9 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     }
     const CSwgCodeConv& codeConv = objects[convIndex];
     recordUse.memo = &ConversionMemo(convIndex, codeConv);
-    CString unwritable = UnwritableReason(codeConv, recordUse.memo->writableKeys,
-                                          recordUse.memo->distinctKeys, recordUse.memo->mergedAsIs);
+    RecordUse::Merged& memo = *recordUse.memo;
+    CString unwritable = UnwritableReason(codeConv, memo.writableKeys, memo.distinctKeys, memo.mergedAsIs,
+                                          memo.writableRelKeys);
     if (!unwritable.IsEmpty()) {
         CString appType(SwdeField(codeConv.appType));
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableConversion, {appType, iniName, unwritable}),
@@ -565,6 +578,7 @@ CFileSWDE20::RecordUse::Merged& CFileSWDE20::ConversionMemo(int convIndex, const
         merged.rels.assign(static_cast<size_t>(codeConv.rels.GetSize()), std::string());
         merged.warnedMissing.assign(attrCount, std::string());
         merged.writableKeys.assign(attrCount, SwdeAttrKey());
+        merged.writableRelKeys.assign(static_cast<size_t>(codeConv.rels.GetSize()), SwdeAttrKey());
         merged.distinctKeys = false;
     }
     return merged;
