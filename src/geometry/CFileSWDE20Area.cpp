@@ -130,7 +130,8 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
         contour.MoveTo(t);
         const CSwdeVertex& vertex = vertices[t];
         if (!HasMark(vertex, kVertexArcStart)) {
-            prepared.Add(Straight(vertex));
+            // Made in its place: most vertices are straight, and a temporary would be copied once more.
+            prepared.Vector().emplace_back(vertex, kSegStraight, 0.0, OutFlags(vertex));
             ++t;
         } else if (t == contour.last) {
             // An arc needs two more points of its contour.

@@ -9,7 +9,7 @@ COrvError CFileSWDE20::PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices,
     prepared.Reserve(prepared.GetSize() + vertices.GetSize());
     // Arc and contour marks mean nothing on a line: every segment is straight.
     for (int i = 0; i < vertices.GetSize(); ++i)
-        prepared.Add(CSwdeOutVertex(vertices[i], kSegStraight, 0, i == 0 ? kOutBeginsOuter : 0));
+        prepared.Vector().emplace_back(vertices[i], kSegStraight, 0.0, i == 0 ? kOutBeginsOuter : 0u);
     return COrvError();
 }
 
