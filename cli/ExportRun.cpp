@@ -103,6 +103,9 @@ private:
     // By object code: its conversion when one of the conversion's attributes has a value method, else
     // null (see ComputeValues).
     std::unordered_map<std::string, const CSwgCodeConv*> conversions;
+    // The entry of the last object's code: objects mostly come in runs of one code (the table's entries
+    // stay where they are as it grows).
+    const std::pair<const std::string, const CSwgCodeConv*>* lastConversion = nullptr;
     bool exportOpen = false;
     bool keepTemp = false;   // a file failure ended the run: the temporary object file stays
     bool reportOpen = false; // the report was opened; the exporter closes it itself when a write fails
@@ -319,22 +322,26 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
 // its attributes has a value method, is looked up once (codes without a conversion are not kept: there
 // may be any number of them).
 COrvError CExportRun::ComputeValues(CSwdeObject& object) {
-    std::string appCode(SwdeField(object.appCode));
-    auto known = conversions.find(appCode);
-    if (known == conversions.end()) {
-        const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
-        if (!codeConv)
-            return COrvError();
-        bool computes = false;
-        for (const CSwgAttrConv& attr : codeConv->attrs)
-            computes = computes || SwdeIsValueMethod(attr.method);
-        known = conversions.emplace(std::move(appCode), computes ? codeConv : nullptr).first;
+    const std::string_view code = SwdeField(object.appCode);
+    if (!lastConversion || lastConversion->first != code) {
+        std::string appCode(code);
+        auto known = conversions.find(appCode);
+        if (known == conversions.end()) {
+            const CSwgCodeConv* codeConv = exporter->FindCodeConv(appCode.c_str());
+            if (!codeConv)
+                return COrvError();
+            bool computes = false;
+            for (const CSwgAttrConv& attr : codeConv->attrs)
+                computes = computes || SwdeIsValueMethod(attr.method);
+            known = conversions.emplace(std::move(appCode), computes ? codeConv : nullptr).first;
+        }
+        lastConversion = &*known;
     }
-    if (!known->second) {
+    if (!lastConversion->second) {
         exporter->SetIsUtilReady(false); // as SwdeApplyValueMethods leaves it
         return COrvError();
     }
-    return SwdeApplyValueMethods(*exporter, *known->second, object);
+    return SwdeApplyValueMethods(*exporter, *lastConversion->second, object);
 }
 
 bool CExportRun::ExportAll() {
