@@ -281,28 +281,26 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     recordUse.attrs.clear();
     recordUse.rels.clear();
     BeginRecord();
-    err = WriteRecord(object, codeConv);
-    if (err.GetCode() != 0) {
+    if (COrvError written = WriteRecord(object, codeConv); written.GetCode() != 0) {
         DiscardRecord();
-        return ORV_ERR(err);
+        return ORV_ERR(written);
     }
-    err = EndRecord();
-    if (err.GetCode() != 0)
-        return ORV_ERR(err);
+    if (COrvError stored = EndRecord(); stored.GetCode() != 0)
+        return ORV_ERR(stored);
     StoreRecordUse(codeConv);
     ++exportedCount;
     return ORV_ERR(COrvError());
 }
 
+// Each part's result is a value of its own, so no result is assigned over another on every record.
 COrvError CFileSWDE20::WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv) {
-    COrvError err = WriteRecordHeader(object, codeConv);
-    if (err.GetCode() == 0)
-        err = WriteRecordGeometry(object, codeConv);
-    if (err.GetCode() == 0)
-        err = WriteAttrLines(object, codeConv);
-    if (err.GetCode() == 0)
-        err = WriteRelLines(object, codeConv);
-    if (err.GetCode() != 0)
+    if (COrvError err = WriteRecordHeader(object, codeConv); err.GetCode() != 0)
+        return ORV_ERR(err);
+    if (COrvError err = WriteRecordGeometry(object, codeConv); err.GetCode() != 0)
+        return ORV_ERR(err);
+    if (COrvError err = WriteAttrLines(object, codeConv); err.GetCode() != 0)
+        return ORV_ERR(err);
+    if (COrvError err = WriteRelLines(object, codeConv); err.GetCode() != 0)
         return ORV_ERR(err);
     return ORV_ERR(WriteRecordLine("X;\n"));
 }
