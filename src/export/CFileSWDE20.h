@@ -164,6 +164,8 @@ private:
 
     // Code lookup.
     COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
+    /// GetCodeConvByAppType's search for a text that may be a field's (at most 32 bytes are compared).
+    int CodeConvIndex(std::string_view appType) const;
     COrvError GetBaseType(const CSwgCodeConv& codeConv, CString& text);
     int CacheGetAppTypeNum(const CString& appType);
     char* GetCodeName(const COrvId& id);

@@ -259,13 +259,10 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString&
 /// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
 /// host's counter stays as it was.
 COrvError CFileSWDE20::Export(CSwdeObject& object) {
-    std::string appCode(SwdeField(object.appCode));
-    int convIndex = -1;
-    COrvError err = GetCodeConvByAppType(appCode.c_str(), convIndex);
-    if (err.GetCode() != 0)
-        return ORV_ERR(err);
+    const std::string_view appCode = SwdeField(object.appCode);
+    const int convIndex = CodeConvIndex(appCode);
     if (convIndex < 0 || convIndex >= objects.GetSize()) {
-        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {iniName, appCode.c_str()}), "",
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {iniName, std::string(appCode).c_str()}), "",
                                  kErrNoConversion, false));
     }
     const CSwgCodeConv& codeConv = objects[convIndex];

@@ -27,24 +27,26 @@ int CompareAppType(const char (&field)[kAppTypeKey], const char* key) {
 
 /// Binary search of the sorted `objects` for the application type; `convIndex` is -1 when none has it.
 COrvError CFileSWDE20::GetCodeConvByAppType(const char* appType, int& convIndex) {
+    convIndex = CodeConvIndex(SwdeView(appType));
+    return ORV_ERR(COrvError());
+}
+
+int CFileSWDE20::CodeConvIndex(std::string_view appType) const {
     char key[kAppTypeKey];
-    SwdeCopyField(key, SwdeView(appType));
-    convIndex = -1;
+    SwdeCopyField(key, appType);
     int low = 0;
     int high = objects.GetSize() - 1;
     while (low <= high) {
         int mid = low + (high - low) / 2;
         int order = CompareAppType(objects[mid].appType, key);
-        if (order == 0) {
-            convIndex = mid;
-            break;
-        }
+        if (order == 0)
+            return mid;
         if (order < 0)
             low = mid + 1;
         else
             high = mid - 1;
     }
-    return ORV_ERR(COrvError());
+    return -1;
 }
 
 /// The record base type word of the conversion; any other value leaves `text` as it was.
