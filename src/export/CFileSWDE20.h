@@ -261,7 +261,9 @@ private:
             std::string appType;
             bool typeMerged = false;        // the type has its ST record, whatever names it lists
             std::vector<std::string> attrs; // by position in the conversion; empty: not merged
-            std::vector<char> mergedAsIs;   // 1: merged as the name is now, a key that has not changed
+            // By name, for a name whose key has not changed: kMergedAsIs, merged as it is now, and
+            // kWarnedAsIs, its missing no longer reported (see WarnMissingAttr); 0 when it changes.
+            std::vector<char> mergedAsIs;
             std::vector<std::string> rels;
             std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
             std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)

@@ -174,6 +174,10 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// Flags of a conversion's name whose key has not changed (RecordUse::Merged::mergedAsIs).
+constexpr char kMergedAsIs = 1;
+constexpr char kWarnedAsIs = 2;
+
 bool IsWrittenRelation(int type) {
     return type == kRelR || type == kRelS || type == kRelA;
 }
@@ -378,15 +382,22 @@ COrvError CFileSWDE20::WriteAttrLines(const CSwdeObject& object, const CSwgCodeC
 // The warning is printed once per type and name; the conversion remembers the names whose warning the
 // register holds back (a key too long for the register is warned every time).
 void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType) {
-    std::string& warned = recordUse.memo->warnedMissing[static_cast<size_t>(index)];
+    const auto at = static_cast<size_t>(index);
+    char& asIs = recordUse.memo->mergedAsIs[at];
+    if (asIs & kWarnedAsIs)
+        return; // the name it was held back for, unchanged since
+    std::string& warned = recordUse.memo->warnedMissing[at];
     if (!warned.empty() && SameText(warned, Code(attrConv.name)))
         return;
     if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
         CString text = SwdeFormatMsg(kMsgNoAttribute, {attrConv.name, appType});
         PrintErrMsg(text, kWarnNoAttribute, appType, attrConv.name, true);
     }
-    if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name))
+    if (IsTextMessageSuppressed(kWarnNoAttribute, appType, attrConv.name)) {
         warned.assign(Code(attrConv.name));
+        if (recordUse.memo->writableKeys[at].length != 0)
+            asIs = static_cast<char>(asIs | kWarnedAsIs);
+    }
 }
 
 // The text of an attribute's value: numbers and dates formatted here (they hold no control character),
@@ -509,7 +520,7 @@ inline void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
         !merged.typeMerged ||
         VisitUsedNames(merged, codeConv,
                        [](std::string& was, std::string_view name, char* asIs, const SwdeAttrKey*) {
-                           return !(asIs && *asIs) && !SameText(was, name);
+                           return !(asIs && (*asIs & kMergedAsIs)) && !SameText(was, name);
                        });
     if (usesNew) {
         MergeRecordUse(codeConv);
@@ -518,7 +529,8 @@ inline void CFileSWDE20::StoreRecordUse(const CSwgCodeConv& codeConv) {
                              [](std::string& was, std::string_view name, char* asIs, const SwdeAttrKey* key) {
                                  was.assign(name);
                                  if (asIs)
-                                     *asIs = key->length != 0;
+                                     *asIs = static_cast<char>((*asIs & ~kMergedAsIs) |
+                                                               (key->length != 0 ? kMergedAsIs : 0));
                                  return false;
                              });
     }
