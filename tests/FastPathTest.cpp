@@ -210,6 +210,7 @@ struct CopyCase {
     SwdeEol atClose;
     bool kernelCopy = true;
     bool copyWritesToo = false; // a copy of the exporter stores the second half of the records
+    bool asRecords = false;     // the texts stored as records, as Export stores them, not as lines
 };
 
 class FastCopy : public ::testing::TestWithParam<CopyCase> {};
@@ -236,7 +237,11 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
         records += converted;
         if (c.copyWritesToo && !copy && records.size() > 350000)
             copy = std::make_unique<CFileSWDE20>(e);
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(copy ? *copy : e, line.c_str(), false).GetCode(), 0);
+        CFileSWDE20& writer = copy ? *copy : e;
+        ASSERT_EQ((c.asRecords ? CFileSWDE20TestAccess::Record(writer, line.c_str())
+                               : CFileSWDE20TestAccess::Out(writer, line.c_str(), false))
+                      .GetCode(),
+                  0);
     }
     e.SetEol(c.atClose);
     ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
@@ -280,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
                       CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
                       CopyCase{"ByBlocks", SwdeEol::CrLf, SwdeEol::CrLf, false},
-                      CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true}),
+                      CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true},
+                      CopyCase{"Records", SwdeEol::CrLf, SwdeEol::CrLf, true, false, true},
+                      CopyCase{"LfRecords", SwdeEol::Lf, SwdeEol::Lf, true, false, true}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
 
 TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {

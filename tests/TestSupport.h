@@ -55,6 +55,16 @@ template <> struct CFileSWDE20Peer<CommonTestTag> {
     static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
         return e.OutPrintfCRC(e.outFile, text, crc);
     }
+    /// `text` as one record: made in memory and stored whole, as Export stores a record.
+    static COrvError Record(CFileSWDE20& e, const char* text) {
+        e.BeginRecord();
+        COrvError err = e.OutPrintfCRC(e.outFile, text, false);
+        if (err.GetCode() != 0) {
+            e.DiscardRecord();
+            return err;
+        }
+        return e.EndRecord();
+    }
     static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
     static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
     static CCRC32& Crc(CFileSWDE20& e) { return e.crc; }

@@ -120,8 +120,9 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
 // stored (a CR before every LF when `crLf`) in `stored`, and its bytes but CR and LF in `kept`, which the
 // checksum then takes in one piece (records are lines of a few dozen bytes: the checksum runs several
 // times faster on the whole than line by line). One pass sixteen or eight bytes at a time does all three;
-// blocks are stored whole and the ends advanced by the bytes that count, so the buffers have sixteen bytes
-// to spare. The kept bytes go after the `keptFrom` bytes already in `kept`.
+// blocks are stored whole and the ends advanced by the bytes that count, so the buffers have thirty-two
+// bytes to spare. The kept bytes go after the `keptFrom` bytes already in `kept`; a `padded` text is
+// readable for 31 bytes past its end.
 // The buffers only grow.
 struct StoredText {
     size_t stored = 0;
@@ -197,7 +198,51 @@ char* StoreBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Thirty-two bytes at a time where the processor has AVX2, as StoreBlocks does sixteen: a record's lines
 // are mostly shorter than that, so the pass takes about one step per line instead of two. The last 31
-// bytes are left to StoreBlocks.
+// bytes are left to StoreBlocks, unless the text is `kPadded`: readable for 31 bytes past its end, so its
+// last block is taken whole and only its bytes before the end count.
+// One step of the wide pass: a block of which the bytes marked in `counted` belong to the text (`full` of
+// them), stored up to its first line end or whole.
+__attribute__((target("avx2"), always_inline)) inline void
+WideStep(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned counted, ptrdiff_t full) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (auto high = static_cast<unsigned>(_mm256_movemask_epi8(v)) & counted) {
+        // Only the bytes from 0x80 change, and a block holds few of them.
+        do {
+            char& c = p[__builtin_ctz(high)];
+            c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
+            high &= high - 1;
+        } while (high != 0);
+        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(lineEnds)) & counted;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep), v);
+    if (mask == 0) {
+        out += full;
+        keep += full;
+        p += full;
+        return;
+    }
+    const auto n = static_cast<size_t>(__builtin_ctz(mask));
+    out += n;
+    keep += n;
+    p += n;
+    if (*p == '\n') {
+        if (crLf)
+            *out++ = '\r';
+        else
+            bareLf = true;
+    }
+    *out++ = *p++;
+}
+
+// Thirty-two bytes at a time where the processor has AVX2, as StoreBlocks does sixteen: a record's lines
+// are mostly shorter than that, so the pass takes about one step per line instead of two. The last 31
+// bytes are left to StoreBlocks, unless the text is `kPadded`: readable for 31 bytes past its end, so its
+// last blocks are taken whole and only their bytes before the end count.
+template <bool kPadded>
 __attribute__((target("avx2"))) char* StoreWideBlocks(char* p, const char* end, bool crLf, char*& outEnd,
                                                       char*& keepEnd, bool& bareLfSeen) {
     // The ends are kept in registers: a store of a char may alias them, so stores through the references
@@ -205,40 +250,11 @@ __attribute__((target("avx2"))) char* StoreWideBlocks(char* p, const char* end, 
     char* out = outEnd;
     char* keep = keepEnd;
     bool bareLf = bareLfSeen;
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    while (end - p >= 32) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        if (auto high = static_cast<unsigned>(_mm256_movemask_epi8(v))) {
-            // Only the bytes from 0x80 change, and a block holds few of them.
-            do {
-                char& c = p[__builtin_ctz(high)];
-                c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
-                high &= high - 1;
-            } while (high != 0);
-            v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        }
-        const auto mask = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep), v);
-        if (mask == 0) {
-            out += 32;
-            keep += 32;
-            p += 32;
-            continue;
-        }
-        const auto n = static_cast<size_t>(__builtin_ctz(mask));
-        out += n;
-        keep += n;
-        p += n;
-        if (*p == '\n') {
-            if (crLf)
-                *out++ = '\r';
-            else
-                bareLf = true;
-        }
-        *out++ = *p++;
+    while (end - p >= 32)
+        WideStep(p, out, keep, bareLf, crLf, ~0u, 32);
+    if constexpr (kPadded) {
+        for (ptrdiff_t left = end - p; left > 0; left = end - p)
+            WideStep(p, out, keep, bareLf, crLf, (1u << left) - 1, left);
     }
     outEnd = out;
     keepEnd = keep;
@@ -251,7 +267,7 @@ bool HasAvx2() {
     return has;
 }
 #else
-char* StoreWideBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
+template <bool kPadded> char* StoreWideBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
     return p;
 }
 bool HasAvx2() {
@@ -260,19 +276,21 @@ bool HasAvx2() {
 #endif
 
 StoredText StoreText(char* text, size_t length, bool crLf, std::vector<char>& stored, std::vector<char>& kept,
-                     size_t keptFrom) {
-    if (stored.size() < 2 * length + 16)
-        stored.resize(2 * length + 16);
-    if (kept.size() < keptFrom + length + 16)
-        kept.resize(keptFrom + length + 16);
+                     size_t keptFrom, bool padded) {
+    if (stored.size() < 2 * length + 32)
+        stored.resize(2 * length + 32);
+    if (kept.size() < keptFrom + length + 32)
+        kept.resize(keptFrom + length + 32);
     char* out = stored.data();
     char* const keptStart = kept.data() + keptFrom;
     char* keep = keptStart;
     bool bareLf = false;
     char* const end = text + length;
     char* p = text;
-    if (HasAvx2())
-        p = StoreWideBlocks(p, end, crLf, out, keep, bareLf);
+    if (HasAvx2()) {
+        p = padded ? StoreWideBlocks<true>(p, end, crLf, out, keep, bareLf)
+                   : StoreWideBlocks<false>(p, end, crLf, out, keep, bareLf);
+    }
     p = StoreBlocks(p, end, crLf, out, keep, bareLf);
     while (end - p >= 8) {
         uint64_t w = swde_bytes::LoadWord(p);
@@ -428,9 +446,9 @@ COrvError CFileSWDE20::WriteLineOutsideRecord(std::initializer_list<std::string_
 }
 
 // One raw write per call, as the file layer's Write would make.
-COrvError CFileSWDE20::WriteTemp(char* data, size_t length) {
-    const StoredText text =
-        StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes, tempKeptPending);
+COrvError CFileSWDE20::WriteTemp(char* data, size_t length, bool padded) {
+    const StoredText text = StoreText(data, length, fileIO.eol == SwdeEol::CrLf, tempStored, tempKeptBytes,
+                                      tempKeptPending, padded);
     if (!outFile || !fileIO.WriteRaw(outFile, tempStored.data(), text.stored))
         return ORV_ERR(ErrorFileWrite());
     // The checksum takes the kept bytes of many records at once: its setup and its last bytes cost as
@@ -468,7 +486,9 @@ void CFileSWDE20::DiscardRecord() {
 COrvError CFileSWDE20::EndRecord() {
     recording = false;
     if (outIsTemp) {
-        COrvError err = WriteTemp(record.data(), record.size());
+        // Room past the record's end, so that the pass takes its last bytes as a whole block.
+        (void)record.Room(32);
+        COrvError err = WriteTemp(record.data(), record.size(), true);
         if (err.GetCode() != 0)
             return ORV_ERR(err);
     } else {

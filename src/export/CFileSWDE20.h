@@ -117,8 +117,8 @@ private:
     bool TempChecksumKnown(FILE* temp) const;
     COrvError CopyTempBlocks(FILE* temp, bool checksum);
     /// Stores bytes in the temporary object file, converting them in place, and keeps the checksum of what
-    /// it holds.
-    COrvError WriteTemp(char* data, size_t length);
+    /// it holds. `padded`: the data is readable for 31 bytes past its end.
+    COrvError WriteTemp(char* data, size_t length, bool padded = false);
     void SettleTempCrc();
     /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
     template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
