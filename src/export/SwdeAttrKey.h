@@ -196,8 +196,10 @@ public:
             // Names of both sides hold no zero byte (a field's name ends at its first one, a conversion's
             // with one is never written), and a key of length 0 has zero words, which no name of length
             // 1 to 16 has: the words decide.
-            const SwdeAttrKey* k = first + cursor;
-            if (k < end && k->SameWords(key))
+            const SwdeAttrKey* k = first + cursor; // at most the end: the cursor passes no name
+            if (k == end)
+                return -1;
+            if (k->SameWords(key))
                 return static_cast<int>(cursor++); // where the last one ended: the walk goes on
             for (++k; k < end; ++k) {
                 if (k->SameWords(key)) {
