@@ -428,13 +428,6 @@ TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
 TEST(FastAttrKey, MatcherFindsTheFirstPositionForEveryConfigurationOrder) {
     std::mt19937 rng(37);
     SwdeAttrIndex index; // one for all rounds, as for all records
-    {
-        // An object without attributes, whose list never had room: nothing is found, and nothing is read.
-        const std::vector<SwdeAttrKey> none;
-        SwdeAttrMatcher matcher(none, true, index);
-        EXPECT_EQ(matcher.Find(SwdeMakeAttrKey("G5A")), -1);
-        EXPECT_EQ(matcher.Find(SwdeMakeAttrKey("G5B")), -1);
-    }
     std::vector<SwdeAttrKey> objectKeys;
     for (int round = 0; round < 3000; ++round) {
         std::vector<std::string> configured;

@@ -84,7 +84,7 @@ inline bool IsControl(unsigned char c) {
 
 /// The text of a fixed-width field, as SwdeField gives it, and in `control` the position of its first
 /// control character other than tab, as SwdeFindControlChar gives it (npos for none): one pass over the
-/// field, eight bytes at a time, for values that are written as they are.
+/// field, sixteen or eight bytes at a time, for values that are written as they are.
 template <size_t N> std::string_view SwdeFieldChecked(const char (&field)[N], size_t& control) {
     control = std::string_view::npos;
 #if defined(__SSE2__)

@@ -119,7 +119,7 @@ bool ChecksumText(CCRC32& crc, const char* text, size_t length, char before) {
 // A text bound for the temporary object file, converted to ISO-8859-2 in place, with its line ends as
 // stored (a CR before every LF when `crLf`) in `stored`, and its bytes but CR and LF in `kept`, which the
 // checksum then takes in one piece (records are lines of a few dozen bytes: the checksum runs several
-// times faster on the whole than line by line). One pass sixteen or eight bytes at a time does all three;
+// times faster on the whole than line by line). One pass 32, 16 or 8 bytes at a time does all three;
 // blocks are stored whole and the ends advanced by the bytes that count, so the buffers have thirty-two
 // bytes to spare. The kept bytes go after the `keptFrom` bytes already in `kept`; a `padded` text is
 // readable for 31 bytes past its end.
@@ -144,6 +144,30 @@ char* StoreLineEnds(char* p, const char* end, bool crLf, char*& out, bool& bareL
     return p;
 }
 
+// The bytes of the block at `p` marked in `high` (those from 0x80) converted in place; a block holds few.
+inline void ConvertMarked(char* p, unsigned high) {
+    do {
+        char& c = p[__builtin_ctz(high)];
+        c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
+        high &= high - 1;
+    } while (high != 0);
+}
+
+// The block at `p`, stored whole at `out` and `keep`, counted up to its line end `n` bytes on, and that
+// line end as StoreLineEnds stores it; the next block starts right after it.
+inline void StoreUpToLineEnd(char*& p, char*& out, char*& keep, size_t n, bool crLf, bool& bareLf) {
+    out += n;
+    keep += n;
+    p += n;
+    if (*p == '\n') {
+        if (crLf)
+            *out++ = '\r';
+        else
+            bareLf = true;
+    }
+    *out++ = *p++;
+}
+
 #if defined(__SSE2__)
 // Sixteen bytes at a time: the bytes of a record line without line ends are stored as they come, so the
 // pass stops only at line ends and at the letters the conversion changes.
@@ -157,8 +181,8 @@ char* StoreBlocks(char* p, const char* end, bool crLf, char*& outEnd, char*& kee
     const __m128i cr = _mm_set1_epi8('\r');
     while (end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(v) != 0) {
-            SwdeToIso88592(p, 16);
+        if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(v))) {
+            ConvertMarked(p, high);
             v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         }
         const auto mask = static_cast<unsigned>(
@@ -171,18 +195,7 @@ char* StoreBlocks(char* p, const char* end, bool crLf, char*& outEnd, char*& kee
             p += 16;
             continue;
         }
-        // One line end at a time, as StoreLineEnds stores it; the next block starts right after it.
-        const auto n = static_cast<size_t>(__builtin_ctz(mask));
-        out += n;
-        keep += n;
-        p += n;
-        if (*p == '\n') {
-            if (crLf)
-                *out++ = '\r';
-            else
-                bareLf = true;
-        }
-        *out++ = *p++;
+        StoreUpToLineEnd(p, out, keep, static_cast<size_t>(__builtin_ctz(mask)), crLf, bareLf);
     }
     outEnd = out;
     keepEnd = keep;
@@ -196,22 +209,13 @@ char* StoreBlocks(char* p, const char*, bool, char*&, char*&, bool&) {
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Thirty-two bytes at a time where the processor has AVX2, as StoreBlocks does sixteen: a record's lines
-// are mostly shorter than that, so the pass takes about one step per line instead of two. The last 31
-// bytes are left to StoreBlocks, unless the text is `kPadded`: readable for 31 bytes past its end, so its
-// last block is taken whole and only its bytes before the end count.
 // One step of the wide pass: a block of which the bytes marked in `counted` belong to the text (`full` of
 // them), stored up to its first line end or whole.
 __attribute__((target("avx2"), always_inline)) inline void
 WideStep(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned counted, ptrdiff_t full) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    if (auto high = static_cast<unsigned>(_mm256_movemask_epi8(v)) & counted) {
-        // Only the bytes from 0x80 change, and a block holds few of them.
-        do {
-            char& c = p[__builtin_ctz(high)];
-            c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
-            high &= high - 1;
-        } while (high != 0);
+    if (const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v)) & counted) {
+        ConvertMarked(p, high);
         v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
     const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
@@ -225,17 +229,7 @@ WideStep(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned co
         p += full;
         return;
     }
-    const auto n = static_cast<size_t>(__builtin_ctz(mask));
-    out += n;
-    keep += n;
-    p += n;
-    if (*p == '\n') {
-        if (crLf)
-            *out++ = '\r';
-        else
-            bareLf = true;
-    }
-    *out++ = *p++;
+    StoreUpToLineEnd(p, out, keep, static_cast<size_t>(__builtin_ctz(mask)), crLf, bareLf);
 }
 
 // Thirty-two bytes at a time where the processor has AVX2, as StoreBlocks does sixteen: a record's lines

@@ -191,6 +191,18 @@ private:
     }
     COrvError WritePntRefLine(const CSwdeOutVertex& vertex); // outside a record
     COrvError WriteArcLine(const CSwdeOutVertex& vertex);
+    /// A vertex's point line (when `withPoint`) and, for an arc, its arc line; each line's result a value
+    /// of its own, so inside a record nothing of them is left to check or destroy.
+    COrvError WriteVertexLines(const CSwdeOutVertex& vertex, bool withPoint) {
+        if (withPoint) {
+            COrvError err = WritePntRef(vertex);
+            if (err.GetCode() != 0)
+                return err;
+        }
+        if (vertex.segType != kSegStraight)
+            return WriteArcLine(vertex);
+        return COrvError();
+    }
     COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
     COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
 

@@ -177,16 +177,9 @@ COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
         }
         const bool endsContour = i == n - 1 || (vertices[i + 1].flags & kOutBeginsContour);
         // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
-        if (!(endsContour && RepeatsVertex(vertex, first))) {
-            COrvError err = WritePntRef(vertex);
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
-        }
-        if (vertex.segType != kSegStraight) {
-            COrvError err = WriteArcLine(vertex);
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
-        }
+        if (COrvError err = WriteVertexLines(vertex, !(endsContour && RepeatsVertex(vertex, first)));
+            err.GetCode() != 0)
+            return ORV_ERR(err);
         if (endsContour) {
             COrvError err = WriteRecordLine("  PZ;\n  GX;\n");
             if (err.GetCode() != 0)

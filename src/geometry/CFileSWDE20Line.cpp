@@ -21,25 +21,18 @@ COrvError CFileSWDE20::WritePntRefLine(const CSwdeOutVertex& vertex) {
 
 COrvError CFileSWDE20::WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();
+    const CSwdeOutVertex* const vertices = prepared.GetData(); // read once: the lines' bytes may alias it
     // Fresh results per line, as the area writer keeps them (see there).
     for (int i = 0; i < n; ++i) {
-        const CSwdeOutVertex& vertex = prepared[i];
+        const CSwdeOutVertex& vertex = vertices[i];
         if (vertex.flags & kOutBeginsOuter) {
             COrvError err = WriteRecordLine("  GL;\n");
             if (err.GetCode() != 0)
                 return ORV_ERR(err);
         }
-        {
-            COrvError err = WritePntRef(vertex);
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
-        }
-        if (vertex.segType != kSegStraight) {
-            COrvError err = WriteArcLine(vertex);
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
-        }
-        if (i == n - 1 || (prepared[i + 1].flags & kOutBeginsOuter)) {
+        if (COrvError err = WriteVertexLines(vertex, true); err.GetCode() != 0)
+            return ORV_ERR(err);
+        if (i == n - 1 || (vertices[i + 1].flags & kOutBeginsOuter)) {
             COrvError err = WriteRecordLine("  GX;\n");
             if (err.GetCode() != 0)
                 return ORV_ERR(err);
