@@ -14,28 +14,3 @@ void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to) {
     to.attrs.Vector().swap(from.attrs.Vector());
     to.rels.Vector().swap(from.rels.Vector());
 }
-
-namespace {
-inline void Prefetch(const void* at) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
-} // namespace
-
-void PrefetchSwdeObject(const CSwdeObject& object) {
-    Prefetch(&object);
-    for (const CSwdeAttr& attr : object.attrs) {
-        Prefetch(attr.name); // the name, the kind and the start of the text
-        Prefetch(attr.text + 24);
-        Prefetch(&attr.number);
-    }
-    for (const CSwdeVertex& vertex : object.vertices)
-        Prefetch(&vertex.pos);
-    for (const CSwdeRel& rel : object.rels) {
-        Prefetch(rel.name);
-        Prefetch(rel.localId);
-    }
-}

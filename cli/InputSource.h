@@ -62,10 +62,6 @@ private:
 /// both stays in use.
 void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to);
 
-/// Asks the processor to fetch what the exporter reads of an object that another thread made: taken while
-/// the object before it is exported, it spares the exporting thread waiting for that memory.
-void PrefetchSwdeObject(const CSwdeObject& object);
-
 /// Empties a host object for the next unit: the general part's defaults and no vertices, attributes or
 /// relations (the arrays keep their capacity).
 void ResetSwdeObject(CSwdeObject& object);

@@ -4,6 +4,8 @@
 // contents belong to one thread at a time, handed on under that mutex.
 #include "JsonLinesPipeline.h"
 
+#include "PackedObjects.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -23,13 +25,14 @@ struct Unit {
     long line = 0;
     long long bytesRead = 0;
     size_t offset = 0, length = 0; // of the line's text in the batch
+    size_t packedAt = 0;           // of the object in the batch's packed objects
     std::string message;           // after Error and ReadError
 };
 
 struct Batch {
     std::string text; // the lines, each followed by the parser's padding
     std::vector<Unit> units;
-    std::vector<CSwdeObject> objects; // one per unit
+    CPackedObjects objects; // the objects of the units parsed without a problem
     size_t count = 0;
     bool parsed = false;
 };
@@ -40,18 +43,8 @@ struct CJsonLinesPipeline::Impl {
     Impl(std::unique_ptr<CJsonLinesReader> reader_, size_t parsers, Limits limits_)
         : reader(std::move(reader_)), limits(limits_),
           ring(limits.batches > 0 ? limits.batches : 2 * parsers + 2) {
-        // The objects of the ring start without the room a host object reserves: their arrays grow to
-        // what the lines need, and the run's object trades arrays with them. They are copies of one
-        // object without room, so the room of a thousand objects is never made and given back (its
-        // page faults were two thirds of a short run's time).
-        CSwdeObject empty;
-        std::vector<CSwdeVertex>().swap(empty.vertices.Vector());
-        std::vector<CSwdeAttr>().swap(empty.attrs.Vector());
-        std::vector<CSwdeRel>().swap(empty.rels.Vector());
-        for (Batch& batch : ring) {
+        for (Batch& batch : ring)
             batch.units.resize(std::max<size_t>(limits.batchLines, 1));
-            batch.objects.assign(batch.units.size(), empty);
-        }
     }
 
     Batch& At(long long seq) { return ring[static_cast<size_t>(seq) % ring.size()]; }
@@ -146,6 +139,7 @@ bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
 
 void CJsonLinesPipeline::Impl::Parse() {
     CJsonObjectParser parser;
+    CSwdeObject object; // each line's, before it is packed
     std::string problem;
     for (;;) {
         long long seq = 0;
@@ -157,12 +151,15 @@ void CJsonLinesPipeline::Impl::Parse() {
             seq = claimed++;
         }
         Batch& batch = At(seq);
+        batch.objects.Clear();
         for (size_t i = 0; i < batch.count; ++i) {
             Unit& unit = batch.units[i];
             if (unit.status != Status::Object)
                 continue;
             std::string_view text(batch.text.data() + unit.offset, unit.length);
-            if (!parser.ParsePadded(text, batch.objects[i], problem)) {
+            if (parser.ParsePadded(text, object, problem)) {
+                unit.packedAt = batch.objects.Add(object);
+            } else {
                 unit.status = Status::Error;
                 unit.message = reader->MessageAt(unit.line, problem);
             }
@@ -254,9 +251,7 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.line = unit.line;
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
-            HandOverSwdeObject(p.current->objects[index], object);
-            if (index + 1 < p.current->count)
-                PrefetchSwdeObject(p.current->objects[index + 1]);
+            p.current->objects.Get(unit.packedAt, object);
             return Status::Object;
         }
         message = unit.message;
