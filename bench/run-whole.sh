@@ -10,7 +10,9 @@
 # A manual command, not part of the test suite. Needs GNU time (/usr/bin/time) and, for the GeoPackage
 # rows, GDAL (libgdal-dev, gdal-bin). The generated data is kept under BUILD_DIR/whole and made again only
 # when it is missing (REGENERATE=1 forces it); REPEAT=n runs every timed command n times and keeps the
-# fastest (the floor is always the fastest of three runs before a count's rows and three after them).
+# fastest. The runs go in rounds, each round every row once, so that a slow minute of a shared machine
+# falls on one run of each row rather than on every run of one; the floor runs before and after the
+# rows of every round (three times on each side over a count at least) and is the fastest of all its runs.
 # Every run writes its file anew, the one before removed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,31 +32,32 @@ tool="$build/cli/swde-export"
 work="$build/whole"
 mkdir -p "$work"
 
-# Runs a command $1 times under GNU time, each time after removing the file $2 that it writes ("-" for
-# none); sets `secs` (fastest wall time, in milliseconds' precision) and `peak` (that run's peak resident
-# memory in MiB); the standard output of the fastest run is in $work/last.out.
+# Runs a command once under GNU time, after removing the file $1 that it writes ("-" for none); sets
+# `secs` (wall time, in milliseconds' precision) and `peak` (peak resident memory in MiB); its standard
+# output is in $work/run.out.
 measure() {
-    local best="" best_peak="" i s kib start stop
-    for ((i = 0; i < $1; i++)); do
-        # Every run starts from the same files: the reports are appended to, so they go first, and the
-        # output is written anew (ext4 flushes a file that was truncated and written again when it is
-        # closed, which cost half a second per 654 MB here).
-        rm -f "$work"/*/*.log
-        [ "$2" = - ] || rm -f "$2"
-        start=$(date +%s%N)
-        /usr/bin/time -f "%M" -o "$work/time.txt" "${@:3}" >"$work/run.out" 2>"$work/run.err" ||
-            { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:3}" >&2; exit 1; }
-        stop=$(date +%s%N)
-        s=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
-        kib=$(tail -n 1 "$work/time.txt")
-        if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$s
-            best_peak=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
-            cp "$work/run.out" "$work/last.out"
-        fi
-    done
-    secs=$best
-    peak=$best_peak
+    local kib start stop
+    # Every run starts from the same files: the reports are appended to, so they go first, and the
+    # output is written anew (ext4 flushes a file that was truncated and written again when it is
+    # closed, which cost half a second per 654 MB here).
+    rm -f "$work"/*/*.log
+    [ "$1" = - ] || rm -f "$1"
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/time.txt" "${@:2}" >"$work/run.out" 2>"$work/run.err" ||
+        { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:2}" >&2; exit 1; }
+    stop=$(date +%s%N)
+    secs=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+    kib=$(tail -n 1 "$work/time.txt")
+    peak=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
+}
+
+# The fastest run of each row of a count so far, with that run's peak memory: best[key], best_peak[key].
+declare -A best best_peak
+keep() {
+    if [ -z "${best[$1]:-}" ] || awk -v a="$2" -v b="${best[$1]}" 'BEGIN { exit !(a < b) }'; then
+        best[$1]=$2
+        best_peak[$1]=$3
+    fi
 }
 
 # The size of an SWDE file without its checksum's digits (the file's last line but an empty one).
@@ -62,34 +65,27 @@ body_size() { echo $(($(stat -c %s "$1") - $(tail -c 100 "$1" | grep -a -o 'SWDE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# The floor of a count is the fastest of three runs before its rows and three after them: the page cache
-# of a shared machine moves by tens of percent within minutes, and the least the work can take is the
-# truest floor. Rows wait in `pending` (count|label|seconds|peak) until it is known.
+# The floor of a count is the fastest of all its runs, taken before and after the rows of every round:
+# the page cache of a shared machine moves by tens of percent within minutes, and the least the work can
+# take is the truest floor.
+floor_side=$(((3 + repeat - 1) / repeat))
 floor_runs() {
     local i
-    for ((i = 0; i < 3; i++)); do
-        measure 1 "$data/floor.out" "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
-        if [ -z "$floor" ] || awk -v a="$secs" -v b="$floor" 'BEGIN { exit !(a < b) }'; then
-            floor=$secs floor_peak=$peak
-        fi
+    for ((i = 0; i < floor_side; i++)); do
+        measure "$data/floor.out" "$bin/swde20_io_floor" "$size" "$data/floor.tmp" "$data/floor.out"
+        keep floor "$secs" "$peak"
     done
     rm -f "$data/floor.out"
 }
-pending=()
-timed() { pending+=("$1|$2|$3|$4"); }
-flush_rows() {
-    local entry n label s p
-    floor_runs
-    row "$count" "I/O floor ($((size / 1000000)) MB)" "$floor" "1.00" "$floor_peak"
-    for entry in "${pending[@]}"; do
-        IFS='|' read -r n label s p <<<"$entry"
-        if [[ $s =~ ^[0-9.]+$ ]]; then
-            row "$n" "$label" "$s" "$(ratio "$s" "$floor")" "$p"
-        else
-            row "$n" "$label" "-" "-" "$p"
-        fi
-    done
-    pending=()
+
+# One row of the table from the kept runs of `key`, or a dash with `note`.
+table_row() { # count label key [note]
+    local s=${best[$3]:-}
+    if [ -n "$s" ]; then
+        row "$1" "$2" "$s" "$(ratio "$s" "${best[floor]}")" "${best_peak[$3]:-}"
+    else
+        row "$1" "$2" "-" "-" "${4:-}"
+    fi
 }
 
 rows=()
@@ -117,69 +113,73 @@ for n in $counts; do
     rm -f "$data"/*.swd "$data"/*.log "$data"/*.geojson
     gpkg_same=""
 
-    # The library run first: its SWDE file gives the floor its size.
-    measure "$repeat" "$data/library.swd" "$bin/swde20_run_library" "$data" "$n" "$data/library.swd" "$seed"
-    lib_wall=$secs lib_peak=$peak
-    lib_secs=$(sed -n 's/.* library_s \([0-9.]*\).*/\1/p' "$work/last.out")
-    size=$(stat -c %s "$data/library.swd")
-
-    floor="" count=$n
-    floor_runs
-    timed "$n" "library API (objects made in memory)" "$lib_secs" "$lib_peak"
-    timed "" "  (whole process, generating included)" "$lib_wall" ""
-    peaks[library,$n]=$lib_peak
-
+    best=() best_peak=()
     options=(--coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --zr 0.1 --timestamp "$timestamp"
         --quiet)
-    measure "$repeat" "$data/jsonl.swd" "$tool" --config "$data/swde.ini" --output "$data/jsonl.swd" \
-        "${options[@]}" "$data/objects.jsonl"
-    timed "$n" "swde-export from JSON Lines" "$secs" "$peak"
-    peaks[jsonl,$n]=$peak
+    # GeoJSON holds one layer per file: one conversion per layer, timed together.
+    layers="" gpkg_note="not built"
+    if [ -f "$data/objects.gpkg" ]; then
+        layers=$(ogrinfo -ro -q "$data/objects.gpkg" | sed -n 's/^[0-9]*: \([^ ]*\).*/\1/p' | tr '\n' ' ')
+        [ "$tool_reads_gpkg" = 1 ] || gpkg_note="not available"
+    fi
+    convert='for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done'
+    for ((round = 0; round < repeat; round++)); do
+        # The library run first: its SWDE file gives the floor its size.
+        measure "$data/library.swd" "$bin/swde20_run_library" "$data" "$n" "$data/library.swd" "$seed"
+        keep lib_wall "$secs" "$peak"
+        keep lib "$(sed -n 's/.* library_s \([0-9.]*\).*/\1/p' "$work/run.out")" "$peak"
+        size=$(stat -c %s "$data/library.swd")
+        floor_runs
+        measure "$data/jsonl.swd" "$tool" --config "$data/swde.ini" --output "$data/jsonl.swd" \
+            "${options[@]}" "$data/objects.jsonl"
+        keep jsonl "$secs" "$peak"
+        if [ -n "$layers" ] && [ "$tool_reads_gpkg" = 1 ]; then
+            measure "$data/gpkg.swd" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" \
+                "${options[@]}" "$data/objects.gpkg"
+            keep gpkg "$secs" "$peak"
+        fi
+        if [ -n "$layers" ]; then
+            measure - bash -c "$convert" _ "$data" "$layers"
+            keep ogr "$secs" "$peak"
+            rm -f "$data"/*.geojson
+        fi
+        floor_runs
+    done
+
+    row "$n" "I/O floor ($((size / 1000000)) MB)" "${best[floor]}" "1.00" "${best_peak[floor]}"
+    table_row "$n" "library API (objects made in memory)" lib
+    row "" "  (whole process, generating included)" "${best[lib_wall]}" \
+        "$(ratio "${best[lib_wall]}" "${best[floor]}")" ""
+    table_row "$n" "swde-export from JSON Lines" jsonl
+    table_row "$n" "swde-export from GeoPackage" gpkg "$gpkg_note"
+    table_row "$n" "ogr2ogr -f GeoJSON (every layer)" ogr "not built"
+    for what in library jsonl gpkg ogr; do
+        key=$what
+        [ "$what" = library ] && key=lib
+        [ -z "${best_peak[$key]:-}" ] || peaks[$what,$n]=${best_peak[$key]}
+    done
     if cmp -s "$data/library.swd" "$data/jsonl.swd"; then
         same="identical"
     else
         same="DIFFERENT"
     fi
-
-    if [ ! -f "$data/objects.gpkg" ]; then
-        timed "$n" "swde-export from GeoPackage" "-" "not built"
-        timed "$n" "ogr2ogr -f GeoJSON" "-" "not built"
-        flush_rows
-        rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
-        continue
-    fi
-    if [ "$tool_reads_gpkg" = 1 ]; then
-        measure "$repeat" "$data/gpkg.swd" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" \
-            "${options[@]}" "$data/objects.gpkg"
-        timed "$n" "swde-export from GeoPackage" "$secs" "$peak"
-        peaks[gpkg,$n]=$peak
+    rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
+    if [ -f "$data/gpkg.swd" ]; then
         # The tool reads the GeoPackage layer by layer, so its records come grouped by object type: the
-        # same records, in another order.
-        # The checksum line differs with the order, and may differ in its number of digits.
+        # same records, in another order. The checksum line differs with the order, and may differ in
+        # its number of digits.
         if [ "$(body_size "$data/gpkg.swd")" = "$(body_size "$data/library.swd")" ]; then
             gpkg_same="the same size but for the checksum line"
         else
             gpkg_same="a DIFFERENT size"
         fi
-    else
-        timed "$n" "swde-export from GeoPackage" "-" "not available"
-    fi
-    # GeoJSON holds one layer per file: one conversion per layer, timed together.
-    layers=$(ogrinfo -ro -q "$data/objects.gpkg" | sed -n 's/^[0-9]*: \([^ ]*\).*/\1/p' | tr '\n' ' ')
-    convert='for l in $2; do ogr2ogr -f GeoJSON "$1/$l.geojson" "$1/objects.gpkg" "$l" || exit 1; done'
-    measure "$repeat" - bash -c "$convert" _ "$data" "$layers"
-    timed "$n" "ogr2ogr -f GeoJSON (every layer)" "$secs" "$peak"
-    peaks[ogr,$n]=$peak
-    rm -f "$data"/*.geojson
-    flush_rows
-    rows+=("          SWDE file of the library and of swde-export from JSON Lines: $same")
-    if [ -n "$gpkg_same" ]; then
         rows+=("          SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
     fi
 done
 
 echo
-echo "nproc $(nproc), $(uname -m); seconds are wall time, the fastest of REPEAT=$repeat (floor: of 3 before and 3 after)"
+echo "nproc $(nproc), $(uname -m); seconds are wall time, the fastest of REPEAT=$repeat runs taken in rounds" \
+    "(floor: of $((2 * floor_side * repeat)), before and after the rows of each round)"
 printf '%-9s %-38s %9s %9s %10s\n' objects row seconds "x floor" "peak MiB"
 printf '%s\n' "${rows[@]}"
 

@@ -42,14 +42,12 @@ template <size_t N> void TakeText(const char*& in, char (&field)[N]) {
     uint16_t length = 0;
     Take(in, length);
     if constexpr (N >= 32) {
-        if (length < 16)
-            std::memcpy(field, in, 16);
-        else if (length < 32)
+        if (length <= 32)
             std::memcpy(field, in, 32);
         else
             std::memcpy(field, in, length);
     } else if constexpr (N >= 16) {
-        if (length < 16)
+        if (length <= 16)
             std::memcpy(field, in, 16);
         else
             std::memcpy(field, in, length);
