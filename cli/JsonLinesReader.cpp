@@ -3,6 +3,7 @@
 #include "JsonLinesReader.h"
 
 #include "ToolText.h"
+#include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
 
 #include <simdjson.h>
@@ -56,7 +57,8 @@ bool IsJsonNumber(std::string_view s) {
     return i == s.size();
 }
 
-/// Distinct members of one JSON object, for the test against repeated members.
+/// Distinct members of one JSON object, for the test against repeated members, and where the next member
+/// is looked for first.
 class MemberSet {
 public:
     /// False when `bit` was seen before.
@@ -64,12 +66,16 @@ public:
         unsigned mask = 1u << bit;
         bool fresh = (seen & mask) == 0;
         seen |= mask;
+        next = bit + 1;
         return fresh;
     }
     bool Has(unsigned bit) const { return (seen & (1u << bit)) != 0; }
+    /// The name after the last one found: objects of one file mostly give their members in one order.
+    unsigned Next(unsigned count) const { return next < count ? next : 0; }
 
 private:
     unsigned seen = 0;
+    unsigned next = 0;
 };
 
 /// Fills one host object from a parsed document; the first problem is kept in `error`.
@@ -102,8 +108,11 @@ private:
 
     template <typename Element, typename Fill>
     bool Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill);
-    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const char* const* names,
+    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const std::string_view* names,
                 unsigned count, const Where& where, unsigned& index);
+    [[gnu::noinline]] bool OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
+                                       const std::string_view* names, unsigned count, const Where& where,
+                                       unsigned& index);
 
     bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
     bool Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex);
@@ -173,6 +182,9 @@ bool ObjectBuilder::Integer(sj::value& value, const Where& where, std::string_vi
 }
 
 bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out) {
+    // Most values are numbers: read as one first; a value that is not leaves the parser where it was.
+    if (!value.get_double().get(out))
+        return true;
     sj::json_type type{};
     if (!Type(value, type))
         return false;
@@ -212,24 +224,36 @@ bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view 
 }
 
 // Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
-bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen, const char* const* names,
-                           unsigned count, const Where& where, unsigned& index) {
-    // The names hold no escapes, so a key's raw spelling finds them; only a key that matches none is
-    // unescaped, to find one spelled with escapes and to be shown.
-    sj::raw_json_string raw = field.key();
-    for (index = 0; index < count; ++index) {
-        if (raw.unsafe_is_equal(names[index])) {
-            key = names[index];
-            break;
+bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen,
+                           const std::string_view* names, unsigned count, const Where& where,
+                           unsigned& index) {
+    // The names hold no escapes, so a key's raw spelling (closed by its quote) finds them. They are
+    // distinct, so the order they are tried in changes nothing but the time.
+    const char* raw = field.key().raw();
+    for (unsigned tried = 0, at = seen.Next(count); tried < count;
+         ++tried, at = at + 1 < count ? at + 1 : 0) {
+        const std::string_view name = names[at];
+        if (raw[name.size()] == '"' && swde_bytes::SameSmall(raw, name.data(), name.size())) {
+            if (!seen.Add(at))
+                break;
+            index = at;
+            key = name;
+            return true;
         }
     }
-    if (index == count) {
-        if (error_code code = field.unescaped_key().get(key))
-            return Json(code);
-        for (index = 0; index < count; ++index) {
-            if (key == names[index])
-                break;
-        }
+    return OtherMember(field, key, seen, names, count, where, index);
+}
+
+// A key that matches no name by its spelling, or one given before: only such a key is unescaped, to find
+// a name spelled with escapes and to be shown.
+bool ObjectBuilder::OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
+                                const std::string_view* names, unsigned count, const Where& where,
+                                unsigned& index) {
+    if (error_code code = field.unescaped_key().get(key))
+        return Json(code);
+    for (index = 0; index < count; ++index) {
+        if (key == names[index])
+            break;
     }
     bool known = index < count;
     if (known && seen.Add(index))
@@ -268,7 +292,7 @@ bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>
 }
 
 bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
-    static const char* const kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
+    static constexpr std::string_view kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
     MemberSet seen;
     for (auto result : members) {
         sj::field field;
@@ -311,7 +335,7 @@ bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex&
 }
 
 bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
-    static const char* const kNames[] = {"name", "text", "number", "date", "valueKind"};
+    static constexpr std::string_view kNames[] = {"name", "text", "number", "date", "valueKind"};
     static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
     MemberSet seen;
     int64_t valueKind = 0;
@@ -344,13 +368,13 @@ bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& att
     int implied = kKinds[valueIndex];
     if (seen.Has(4) && values == 1 && valueKind != implied)
         return Fail(where.Name("valueKind") + ": " + std::to_string(valueKind) + " contradicts the member '" +
-                    kNames[valueIndex] + "' (kind " + std::to_string(implied) + ")");
+                    std::string(kNames[valueIndex]) + "' (kind " + std::to_string(implied) + ")");
     attr.valueKind = seen.Has(4) ? static_cast<int32_t>(valueKind) : implied;
     return true;
 }
 
 bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) {
-    static const char* const kNames[] = {"name", "localId", "globalId1", "globalId2"};
+    static constexpr std::string_view kNames[] = {"name", "localId", "globalId1", "globalId2"};
     char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
     MemberSet seen;
     for (auto result : members) {
@@ -392,8 +416,8 @@ bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned ind
 }
 
 bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
-    static const char* const kNames[] = {"appCode",  "ident", "ident2", "headerFlag",
-                                         "vertices", "attrs", "rels"};
+    static constexpr std::string_view kNames[] = {"appCode",  "ident", "ident2", "headerFlag",
+                                                  "vertices", "attrs", "rels"};
     sj::object members;
     error_code code = doc.get_object().get(members);
     if (code == simdjson::INCORRECT_TYPE)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -89,13 +90,14 @@ struct Cp1250Below800 {
 };
 
 // The common case of the conversion: ASCII and two-byte characters that Windows-1250 holds and the SWDE
-// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes).
+// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes, or
+// `limit` when that is less).
 // Anything else (a control character, a longer or malformed sequence, a refused character, a text too
 // long) gives npos and is left to the full conversion, which finds and describes the problem.
 size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
     static const Cp1250Below800 table;
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size(); ++n) {
+    size_t n = 0, i = 0;
+    while (i < utf8.size()) {
         if (n == limit)
             return std::string_view::npos;
         auto c = static_cast<unsigned char>(utf8[i]);
@@ -113,9 +115,54 @@ size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
         } else {
             return std::string_view::npos;
         }
-        out[n] = byte;
+        out[n++] = byte;
     }
     return n;
+}
+
+// The high bit of each byte of `w` that is not printable ASCII (0x20 to 0x7E) and possibly of bytes after
+// one: zero exactly when all eight are printable.
+inline uint64_t Unprintable(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t below = (w - 0x20 * kOnes) & ~w; // a byte below 0x20 borrows into its high bit
+    const uint64_t above = (w + kOnes) | w;         // 0x7F and up reach or have their high bit
+    return (below | above) & 0x80 * kOnes;
+}
+
+inline uint32_t Unprintable(uint32_t w) {
+    constexpr uint32_t kOnes = 0x01010101u;
+    return (((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & 0x80 * kOnes;
+}
+
+// Most texts are short and printable ASCII, which converts to itself: true, with the text copied to
+// `out`, when all of it is; by words, the last one overlapping, storing only inside [out, out + size).
+// The test of a word looks at every byte alike, so the machine's byte order does not matter.
+template <typename Word> bool CopyAsciiWords(const char* p, size_t size, char* out) {
+    Word w;
+    for (size_t k = 0; k + sizeof w < size; k += sizeof w) {
+        std::memcpy(&w, p + k, sizeof w);
+        if (Unprintable(w) != 0)
+            return false;
+        std::memcpy(out + k, &w, sizeof w);
+    }
+    std::memcpy(&w, p + size - sizeof w, sizeof w);
+    if (Unprintable(w) != 0)
+        return false;
+    std::memcpy(out + size - sizeof w, &w, sizeof w);
+    return true;
+}
+
+bool CopyAsciiText(std::string_view text, char* out) {
+    if (text.size() >= 8)
+        return CopyAsciiWords<uint64_t>(text.data(), text.size(), out);
+    if (text.size() >= 4)
+        return CopyAsciiWords<uint32_t>(text.data(), text.size(), out);
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] < 0x20 || text[k] > 0x7E)
+            return false;
+        out[k] = text[k];
+    }
+    return true;
 }
 
 // The full conversion, with its problems.
@@ -158,6 +205,10 @@ bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::stri
         return ToolTextToCp1250(utf8, 0, unused, problem);
     }
     // A text that fits has at most width - 1 characters and the field holds them and the terminator.
+    if (utf8.size() < width && CopyAsciiText(utf8, field)) {
+        field[utf8.size()] = '\0';
+        return true;
+    }
     size_t n = FastConvert(utf8, width - 1, field);
     if (n != std::string_view::npos) {
         field[n] = '\0';
@@ -171,8 +222,11 @@ bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::stri
 }
 
 bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
-    size_t at = cp1250.find_first_of(",;");
-    if (at == std::string_view::npos)
+    // A loop, not find_first_of: that searches the set for every byte of the text.
+    size_t at = 0;
+    while (at < cp1250.size() && cp1250[at] != ',' && cp1250[at] != ';')
+        ++at;
+    if (at == cp1250.size())
         return true;
     // One byte is one character in Windows-1250.
     problem = std::string("text holds '") + cp1250[at] + "' at character " + std::to_string(at + 1) +

@@ -95,6 +95,30 @@ TEST(JsonObjectParser, AbsentMembersKeepTheModelDefaults) {
     EXPECT_STREQ(o.rels[0].name, "");
 }
 
+// Members are looked for where the one before them was found, so orders that differ from object to
+// object, and keys spelled with escapes, must find the same members.
+TEST(JsonObjectParser, MembersInAnyOrderAndSpelledWithEscapes) {
+    CJsonObjectParser parser;
+    CSwdeObject o;
+    std::string error;
+    std::string first =
+        R"({"appCode": "A", "vertices": [{"x": 1, "y": 2, "kind": 3}, {"kind": 4, "y": 5, "x": 6}]})";
+    std::string second =
+        R"({"vertices": [{"\u0079": 7, "flags": 8, "x": 9}], "\u0061ppCode": "B", "ident": "C"})";
+    ASSERT_TRUE(parser.Parse(first, o, error)) << error;
+    ASSERT_EQ(o.vertices.GetSize(), 2);
+    EXPECT_EQ(o.vertices[1].kind, 4);
+    EXPECT_EQ(o.vertices[1].pos.y, 5.0);
+    EXPECT_EQ(o.vertices[1].pos.x, 6.0);
+    ASSERT_TRUE(parser.Parse(second, o, error)) << error;
+    EXPECT_STREQ(o.appCode, "B");
+    EXPECT_STREQ(o.ident, "C");
+    ASSERT_EQ(o.vertices.GetSize(), 1);
+    EXPECT_EQ(o.vertices[0].pos.y, 7.0);
+    EXPECT_EQ(o.vertices[0].flags, 8);
+    EXPECT_EQ(o.vertices[0].pos.x, 9.0);
+}
+
 TEST(JsonObjectParser, ReusedObjectStartsAfreshOnEveryParse) {
     CJsonObjectParser parser;
     CSwdeObject o;
@@ -186,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{R"({})", "appCode: member missing"},
         RefusedCase{R"({"appCode": "A", "idnet": "x"})", "unknown member 'idnet'"},
         RefusedCase{R"({"appCode": "A", "ident": "x", "ident": "y"})", "member 'ident' given twice"},
+        RefusedCase{R"({"appCode": "A", "app\u0043ode": "B"})", "member 'appCode' given twice"},
+        RefusedCase{R"({"appCode": "A", "vertices": [{"y": 1, "x": 2, "y": 3}]})",
+                    "vertices[0]: member 'y' given twice"},
         RefusedCase{R"({"appCode": "A", "vertices": [{}, {"X": 1}]})", "vertices[1]: unknown member 'X'"},
         RefusedCase{R"({"appCode": "A", "attrs": [{"name": "a", "value": 1}]})",
                     "attrs[0]: unknown member 'value'"},

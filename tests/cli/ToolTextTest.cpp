@@ -76,4 +76,66 @@ INSTANTIATE_TEST_SUITE_P(
                  "character '\xC0\x80' (U+0000) at position 1 cannot be written in Windows-1250"}),
     [](const ::testing::TestParamInfo<TextCase>& text) { return std::string(text.param.name); });
 
+// Printable ASCII goes by words (the last overlapping) and anything else by characters: every length
+// around the word sizes and the field widths, with an odd character at every place, gives what the
+// string conversion gives, and a field is written only up to its terminator.
+TEST(ToolTextFields, EveryLengthWithAnOddCharacterAtEveryPlace) {
+    struct Odd {
+        const char* utf8;
+        const char* cp1250; // nullptr: refused
+    };
+    const Odd odds[] = {{"", ""},          {"~", "~"},           {" ", " "},
+                        {"\t", "\t"},      {"\xC4\x85", "\xB9"}, {"\x7F", nullptr},
+                        {"\x1F", nullptr}, {"\x01", nullptr},    {"\xC3", nullptr}};
+    for (size_t width : {4, 9, 16, 17, 33}) {
+        for (size_t length = 0; length <= 40; ++length) {
+            for (size_t place = 0; place <= length; ++place) {
+                for (const Odd& odd : odds) {
+                    std::string utf8, expected;
+                    for (size_t i = 0; i < length; ++i) {
+                        utf8 += i == place ? odd.utf8 : std::string(1, static_cast<char>('a' + i % 26));
+                        expected += i == place && odd.cp1250 ? odd.cp1250 : std::string(1, utf8.back());
+                    }
+                    std::string out, problem;
+                    bool ok = ToolTextToCp1250(utf8, width, out, problem);
+                    bool fits = expected.size() < width && (place == length || odd.cp1250);
+                    ASSERT_EQ(ok, fits) << utf8 << " in " << width << ": " << problem;
+                    std::string field(width + 8, '#'), fieldProblem;
+                    ASSERT_EQ(ToolTextToField(utf8, &field[0], width, fieldProblem), ok) << utf8;
+                    if (ok) {
+                        EXPECT_EQ(out, expected);
+                        EXPECT_EQ(std::string(field.c_str()), expected) << utf8 << " in " << width;
+                        EXPECT_EQ(field.substr(expected.size() + 1),
+                                  std::string(width + 7 - expected.size(), '#'))
+                            << "written past the text";
+                    } else {
+                        EXPECT_EQ(fieldProblem, problem);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ToolTextFields, LineFieldNamesItsFirstSeparator) {
+    for (size_t length = 1; length <= 20; ++length) {
+        for (size_t place = 0; place < length; ++place) {
+            for (char separator : {',', ';'}) {
+                std::string text(length, 'x');
+                text[place] = separator;
+                if (place + 1 < length)
+                    text[length - 1] = separator == ',' ? ';' : ',';
+                std::string problem;
+                ASSERT_FALSE(ToolCheckLineField(text, problem)) << text;
+                EXPECT_NE(problem.find(std::string("holds '") + separator + "' at character " +
+                                       std::to_string(place + 1) + ","),
+                          std::string::npos)
+                    << problem;
+            }
+        }
+        std::string problem;
+        EXPECT_TRUE(ToolCheckLineField(std::string(length, 'x'), problem));
+    }
+}
+
 } // namespace
