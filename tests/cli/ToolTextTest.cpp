@@ -87,7 +87,7 @@ TEST(ToolTextFields, EveryLengthWithAnOddCharacterAtEveryPlace) {
     const Odd odds[] = {{"", ""},          {"~", "~"},           {" ", " "},
                         {"\t", "\t"},      {"\xC4\x85", "\xB9"}, {"\x7F", nullptr},
                         {"\x1F", nullptr}, {"\x01", nullptr},    {"\xC3", nullptr}};
-    for (size_t width : {4, 9, 16, 17, 33}) {
+    for (size_t width : {size_t{4}, size_t{9}, size_t{16}, size_t{17}, size_t{33}}) {
         for (size_t length = 0; length <= 40; ++length) {
             for (size_t place = 0; place <= length; ++place) {
                 for (const Odd& odd : odds) {
