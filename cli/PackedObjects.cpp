@@ -15,10 +15,6 @@ namespace {
 // far past the last text.
 constexpr size_t kSlack = 32;
 
-template <size_t N> constexpr size_t TextBound(const char (&)[N]) {
-    return 2 + N;
-}
-
 template <typename T> void Put(char*& out, const T& value) {
     static_assert(std::is_trivially_copyable<T>::value, "packed as its bytes");
     std::memcpy(out, &value, sizeof value);
@@ -59,19 +55,15 @@ template <size_t N> void TakeText(const char*& in, char (&field)[N]) {
     in += length;
 }
 
+// The most bytes an object can take packed: every text at its field's width.
 size_t Bound(const CSwdeObject& object) {
-    const CSwdeVertex v;
-    const CSwdeAttr a;
-    const CSwdeRel r;
-    const size_t general = TextBound(object.appCode) + TextBound(object.ident) + TextBound(object.ident2) +
-                           sizeof(CSwdeGenObject) + 3 * sizeof(uint32_t);
-    const size_t vertex = TextBound(v.pointId) + sizeof v.pos + sizeof v.kind + sizeof v.flags;
-    const size_t attr = TextBound(a.name) + TextBound(a.text) + sizeof a.valueKind + sizeof a.hostData +
-                        sizeof a.number + sizeof a.date + sizeof a.hostFlag;
-    const size_t rel =
-        TextBound(r.name) + TextBound(r.localId) + TextBound(r.globalId1) + TextBound(r.globalId2);
-    return general + vertex * object.vertices.Vector().size() + attr * object.attrs.Vector().size() +
-           rel * object.rels.Vector().size() + kSlack;
+    constexpr size_t kGeneral = 3 * 2 + sizeof CSwdeGenObject::appCode + sizeof CSwdeGenObject::ident +
+                                sizeof CSwdeGenObject::ident2 + sizeof(CSwdeGenObject) + 3 * sizeof(uint32_t);
+    constexpr size_t kVertex = 2 + sizeof(CSwdeVertex);
+    constexpr size_t kAttr = 2 * 2 + sizeof(CSwdeAttr);
+    constexpr size_t kRel = 4 * 2 + sizeof(CSwdeRel);
+    return kGeneral + kVertex * object.vertices.Vector().size() + kAttr * object.attrs.Vector().size() +
+           kRel * object.rels.Vector().size() + kSlack;
 }
 
 void PutGeneral(char*& out, const CSwdeObject& object) {
