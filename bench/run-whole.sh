@@ -13,7 +13,7 @@
 # fastest. The runs go in rounds, each round every row once, so that a slow minute of a shared machine
 # falls on one run of each row rather than on every run of one; the floor runs before and after the
 # rows of every round (three times on each side over a count at least) and is the fastest of all its runs.
-# Every run writes its file anew, the one before removed first.
+# Every run writes its file anew, the one before removed first, and starts after sync.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -42,6 +42,10 @@ measure() {
     # closed, which cost half a second per 654 MB here).
     rm -f "$work"/*/*.log
     [ "$1" = - ] || rm -f "$1"
+    # No run is to share the machine with the write-back of the runs before it: the kernel writes dirty
+    # pages back once they pass a tenth of the memory, which the files of one round of 1 000 000 objects
+    # do. The files of this run stay below that.
+    sync
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o "$work/time.txt" "${@:2}" >"$work/run.out" 2>"$work/run.err" ||
         { cat "$work/run.err" >&2; echo "run-whole: failed: ${*:2}" >&2; exit 1; }
