@@ -1,8 +1,8 @@
 // JSON Lines read beside the export: one thread splits the stream into batches of lines, a few threads
 // parse the batches into host objects, packed (PackedObjects.h), and the exporting thread unpacks the
-// objects in the order of their lines. Everything the run sees (objects, messages, positions, progress) is what CJsonLinesReader gives
-// for the same stream; only the work moves to other threads. A fixed ring of batches and a bound on the
-// bytes in flight keep memory flat.
+// objects in the order of their lines. Everything the run sees (objects, messages, positions, progress)
+// is what CJsonLinesReader gives for the same stream; only the work moves to other threads. A fixed ring
+// of batches and a bound on the bytes in flight keep memory flat.
 #pragma once
 
 #include "InputSource.h"

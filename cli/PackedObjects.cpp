@@ -15,44 +15,88 @@ namespace {
 // far past the last text.
 constexpr size_t kSlack = 32;
 
-template <typename T> void Put(char*& out, const T& value) {
-    static_assert(std::is_trivially_copyable<T>::value, "packed as its bytes");
-    std::memcpy(out, &value, sizeof value);
-    out += sizeof value;
-}
+// Packing: texts as a 16-bit length and their bytes, other fields as their bytes.
+struct Writer {
+    char* out;
 
-template <size_t N> void PutText(char*& out, const char (&field)[N]) {
-    static_assert(N <= UINT16_MAX, "a text's length is 16 bits");
-    auto length = static_cast<uint16_t>(SwdeField(field).size());
-    Put(out, length);
-    std::memcpy(out, field, length);
-    out += length;
-}
-
-template <typename T> void Take(const char*& in, T& value) {
-    std::memcpy(&value, in, sizeof value);
-    in += sizeof value;
-}
-
-template <size_t N> void TakeText(const char*& in, char (&field)[N]) {
-    uint16_t length = 0;
-    Take(in, length);
-    if constexpr (N >= 32) {
-        if (length <= 32)
-            std::memcpy(field, in, 32);
-        else
-            std::memcpy(field, in, length);
-    } else if constexpr (N >= 16) {
-        if (length <= 16)
-            std::memcpy(field, in, 16);
-        else
-            std::memcpy(field, in, length);
-    } else {
-        std::memcpy(field, in, length);
+    template <typename T> void Value(const T& value) {
+        static_assert(std::is_trivially_copyable<T>::value, "packed as its bytes");
+        std::memcpy(out, &value, sizeof value);
+        out += sizeof value;
     }
-    if (length < N)
-        field[length] = '\0';
-    in += length;
+    template <size_t N> void Text(const char (&field)[N]) {
+        static_assert(N <= UINT16_MAX, "a text's length is 16 bits");
+        auto length = static_cast<uint16_t>(SwdeField(field).size());
+        Value(length);
+        std::memcpy(out, field, length);
+        out += length;
+    }
+};
+
+// Unpacking, with texts copied by a fixed 16 or 32 bytes where the field has room.
+struct Reader {
+    const char* in;
+
+    template <typename T> void Value(T& value) {
+        std::memcpy(&value, in, sizeof value);
+        in += sizeof value;
+    }
+    template <size_t N> void Text(char (&field)[N]) {
+        uint16_t length = 0;
+        Value(length);
+        if constexpr (N >= 32) {
+            if (length <= 32)
+                std::memcpy(field, in, 32);
+            else
+                std::memcpy(field, in, length);
+        } else if constexpr (N >= 16) {
+            if (length <= 16)
+                std::memcpy(field, in, 16);
+            else
+                std::memcpy(field, in, length);
+        } else {
+            std::memcpy(field, in, length);
+        }
+        if (length < N)
+            field[length] = '\0';
+        in += length;
+    }
+};
+
+// The fields of each part in their packed order, one list for packing (const parts) and unpacking.
+template <typename Io, typename General> void GeneralFields(Io& io, General& g) {
+    io.Text(g.appCode);
+    io.Text(g.ident);
+    io.Text(g.ident2);
+    io.Value(g.headerFlag);
+    io.Value(g.hostData1);
+    io.Value(g.hostFlag1);
+    io.Value(g.hostData2);
+    io.Value(g.hostFlag2);
+}
+
+template <typename Io, typename Vertex> void VertexFields(Io& io, Vertex& v) {
+    io.Text(v.pointId);
+    io.Value(v.pos);
+    io.Value(v.kind);
+    io.Value(v.flags);
+}
+
+template <typename Io, typename Attr> void AttrFields(Io& io, Attr& a) {
+    io.Text(a.name);
+    io.Value(a.valueKind);
+    io.Text(a.text);
+    io.Value(a.hostData);
+    io.Value(a.number);
+    io.Value(a.date);
+    io.Value(a.hostFlag);
+}
+
+template <typename Io, typename Rel> void RelFields(Io& io, Rel& r) {
+    io.Text(r.name);
+    io.Text(r.localId);
+    io.Text(r.globalId1);
+    io.Text(r.globalId2);
 }
 
 // The most bytes an object can take packed: every text at its field's width.
@@ -66,33 +110,6 @@ size_t Bound(const CSwdeObject& object) {
            kRel * object.rels.Vector().size() + kSlack;
 }
 
-void PutGeneral(char*& out, const CSwdeObject& object) {
-    PutText(out, object.appCode);
-    PutText(out, object.ident);
-    PutText(out, object.ident2);
-    Put(out, object.headerFlag);
-    Put(out, object.hostData1);
-    Put(out, object.hostFlag1);
-    Put(out, object.hostData2);
-    Put(out, object.hostFlag2);
-    Put(out, static_cast<uint32_t>(object.vertices.Vector().size()));
-    Put(out, static_cast<uint32_t>(object.attrs.Vector().size()));
-    Put(out, static_cast<uint32_t>(object.rels.Vector().size()));
-}
-
-// Returns the counts of the arrays.
-void TakeGeneral(const char*& in, CSwdeObject& object, uint32_t (&counts)[3]) {
-    TakeText(in, object.appCode);
-    TakeText(in, object.ident);
-    TakeText(in, object.ident2);
-    Take(in, object.headerFlag);
-    Take(in, object.hostData1);
-    Take(in, object.hostFlag1);
-    Take(in, object.hostData2);
-    Take(in, object.hostFlag2);
-    Take(in, counts);
-}
-
 } // namespace
 
 size_t CPackedObjects::Add(const CSwdeObject& object) {
@@ -100,59 +117,33 @@ size_t CPackedObjects::Add(const CSwdeObject& object) {
     if (bytes.size() < need)
         bytes.resize(std::max(need, 2 * bytes.size()));
     const size_t at = used;
-    char* out = bytes.data() + at;
-    PutGeneral(out, object);
-    for (const CSwdeVertex& v : object.vertices) {
-        PutText(out, v.pointId);
-        Put(out, v.pos);
-        Put(out, v.kind);
-        Put(out, v.flags);
-    }
-    for (const CSwdeAttr& a : object.attrs) {
-        PutText(out, a.name);
-        Put(out, a.valueKind);
-        PutText(out, a.text);
-        Put(out, a.hostData);
-        Put(out, a.number);
-        Put(out, a.date);
-        Put(out, a.hostFlag);
-    }
-    for (const CSwdeRel& r : object.rels) {
-        PutText(out, r.name);
-        PutText(out, r.localId);
-        PutText(out, r.globalId1);
-        PutText(out, r.globalId2);
-    }
-    used = static_cast<size_t>(out - bytes.data());
+    Writer w{bytes.data() + at};
+    GeneralFields(w, object);
+    w.Value(static_cast<uint32_t>(object.vertices.Vector().size()));
+    w.Value(static_cast<uint32_t>(object.attrs.Vector().size()));
+    w.Value(static_cast<uint32_t>(object.rels.Vector().size()));
+    for (const CSwdeVertex& v : object.vertices)
+        VertexFields(w, v);
+    for (const CSwdeAttr& a : object.attrs)
+        AttrFields(w, a);
+    for (const CSwdeRel& r : object.rels)
+        RelFields(w, r);
+    used = static_cast<size_t>(w.out - bytes.data());
     return at;
 }
 
 void CPackedObjects::Get(size_t at, CSwdeObject& object) const {
-    const char* in = bytes.data() + at;
+    Reader r{bytes.data() + at};
+    GeneralFields(r, object);
     uint32_t counts[3] = {};
-    TakeGeneral(in, object, counts);
+    r.Value(counts);
     object.vertices.Vector().resize(counts[0]);
-    for (CSwdeVertex& v : object.vertices) {
-        TakeText(in, v.pointId);
-        Take(in, v.pos);
-        Take(in, v.kind);
-        Take(in, v.flags);
-    }
     object.attrs.Vector().resize(counts[1]);
-    for (CSwdeAttr& a : object.attrs) {
-        TakeText(in, a.name);
-        Take(in, a.valueKind);
-        TakeText(in, a.text);
-        Take(in, a.hostData);
-        Take(in, a.number);
-        Take(in, a.date);
-        Take(in, a.hostFlag);
-    }
     object.rels.Vector().resize(counts[2]);
-    for (CSwdeRel& r : object.rels) {
-        TakeText(in, r.name);
-        TakeText(in, r.localId);
-        TakeText(in, r.globalId1);
-        TakeText(in, r.globalId2);
-    }
+    for (CSwdeVertex& v : object.vertices)
+        VertexFields(r, v);
+    for (CSwdeAttr& a : object.attrs)
+        AttrFields(r, a);
+    for (CSwdeRel& rel : object.rels)
+        RelFields(r, rel);
 }

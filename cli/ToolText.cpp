@@ -90,14 +90,13 @@ struct Cp1250Below800 {
 };
 
 // The common case of the conversion: ASCII and two-byte characters that Windows-1250 holds and the SWDE
-// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes, or
-// `limit` when that is less).
+// file shows as themselves, at most `limit` of them, written to `out` (room for utf8.size() bytes).
 // Anything else (a control character, a longer or malformed sequence, a refused character, a text too
 // long) gives npos and is left to the full conversion, which finds and describes the problem.
 size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
     static const Cp1250Below800 table;
-    size_t n = 0, i = 0;
-    while (i < utf8.size()) {
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size(); ++n) {
         if (n == limit)
             return std::string_view::npos;
         auto c = static_cast<unsigned char>(utf8[i]);
@@ -115,23 +114,18 @@ size_t FastConvert(std::string_view utf8, size_t limit, char* out) {
         } else {
             return std::string_view::npos;
         }
-        out[n++] = byte;
+        out[n] = byte;
     }
     return n;
 }
 
-// The high bit of each byte of `w` that is not printable ASCII (0x20 to 0x7E) and possibly of bytes after
-// one: zero exactly when all eight are printable.
-inline uint64_t Unprintable(uint64_t w) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t below = (w - 0x20 * kOnes) & ~w; // a byte below 0x20 borrows into its high bit
-    const uint64_t above = (w + kOnes) | w;         // 0x7F and up reach or have their high bit
-    return (below | above) & 0x80 * kOnes;
-}
-
-inline uint32_t Unprintable(uint32_t w) {
-    constexpr uint32_t kOnes = 0x01010101u;
-    return (((w - 0x20 * kOnes) & ~w) | ((w + kOnes) | w)) & 0x80 * kOnes;
+// The high bit of each byte of the word `w` that is not printable ASCII (0x20 to 0x7E) and possibly of
+// bytes after one: zero exactly when all of them are printable.
+template <typename Word> Word Unprintable(Word w) {
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+    const Word below = (w - 0x20 * kOnes) & ~w; // a byte below 0x20 borrows into its high bit
+    const Word above = (w + kOnes) | w;         // 0x7F and up reach or have their high bit
+    return (below | above) & static_cast<Word>(0x80 * kOnes);
 }
 
 // Most texts are short and printable ASCII, which converts to itself: true, with the text copied to
