@@ -271,6 +271,46 @@ TEST(ConfigReader, AnObjectNamingAMissingTableFailsAfterTheSortNamingItsFile) {
     EXPECT_EQ(cfg.groups.GetSize(), 1);
 }
 
+// ST declares one base type per object type, and types are compared ignoring case.
+struct BaseTypeCase {
+    const char* objects;
+    bool accepted;
+};
+
+class ConfigBaseTypes : public testing::TestWithParam<BaseTypeCase> {};
+
+TEST_P(ConfigBaseTypes, ATypeSpelledInTwoCasesOrUnderTwoCodesHasOneBase) {
+    ConfigDirs dirs;
+    dirs.Main(Cp1250(GetParam().objects));
+    CFileSWDE20IniRead cfg;
+    EXPECT_EQ(dirs.Read(cfg).GetCode(), GetParam().accepted ? 0 : 1) << GetParam().objects;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigBaseTypes,
+    testing::Values(BaseTypeCase{"[OBJECT]\nC=A,P,G5DZE,,RO,1\n[OBJECT]\nC=B,P,g5dze,,RD,1\n", false},
+                    BaseTypeCase{"[OBJECT]\nC=A,P,G5DZE,,RO,1\n[OBJECT]\nC=B,P,G5DZE,,RP,1\n", false},
+                    BaseTypeCase{"[OBJECT]\nC=A,P,G5ŁĄK,,RO,1\n[OBJECT]\nC=B,P,g5łąk,,RL,1\n", false},
+                    BaseTypeCase{"[OBJECT]\nC=A,P,G5DZE,,RO,1\n[OBJECT]\nC=B,P,g5dze,,RO,1\n", true},
+                    BaseTypeCase{"[OBJECT]\nC=A,P,G5DZE,,RO,1\n[OBJECT]\nC=B,P,G5DZX,,RD,1\n", true},
+                    // Without a base type a conversion writes no record.
+                    BaseTypeCase{"[OBJECT]\nC=A,P,G5DZE,,RO,1\n[OBJECT]\nC=B,P,g5dze\n", true}));
+
+TEST(ConfigReader, TwoBasesOfOneTypeNameBothDefinitionsWithFileAndLine) {
+    ConfigDirs dirs;
+    dirs.Main("[OBJECT]\nC=A,P,G5DZE,,RO,1\n");
+    dirs.Users("; user copy\n[OBJECT]\nC=B,P,g5dze,,RD,1\n");
+    CFileSWDE20IniRead cfg;
+    COrvError err = dirs.Read(cfg);
+    ASSERT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(Utf8(err.GetMessage()), "Typy aplikacyjne 'G5DZE' (" + dirs.MainPath() + ":2) i 'g5dze' (" +
+                                          dirs.UsersPath() +
+                                          ":3) różnią się tylko wielkością liter, a mają różne typy bazowe "
+                                          "rekordu: RO i RD! Sekcja ST opisuje jeden typ obiektu jednym "
+                                          "typem bazowym.");
+    EXPECT_EQ(err.GetDetail().std(), dirs.UsersPath() + ":3");
+}
+
 TEST(ConfigReader, ASecondReadAppendsToTheTables) {
     ConfigDirs dirs;
     dirs.Main("[OBJECT]\nC=DZ,P,G5DZE\n[DICTIONARY]\nNUMBER=1\n");

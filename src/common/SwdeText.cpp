@@ -209,6 +209,13 @@ char SwdeUpperCp1250(char ch) {
     return ch;
 }
 
+std::string SwdeUpperKey(std::string_view text) {
+    std::string key(text);
+    for (char& c : key)
+        c = SwdeUpperCp1250(c);
+    return key;
+}
+
 // Case is folded with the Windows-1250 upper-casing, so "Ł" and "ł" are equal as "L" and "l" are.
 int SwdeCompareNoCase(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -213,6 +213,9 @@ SWDE20_API std::string SwdeIso88592ToUtf8(std::string_view iso);
 
 /// Upper case of one Windows-1250 byte (ASCII and the Polish letters).
 SWDE20_API char SwdeUpperCp1250(char c);
+/// The text upper-cased with SwdeUpperCp1250: two names are the same ignoring case exactly when their keys
+/// are equal, and the section writers upper-case names so.
+SWDE20_API std::string SwdeUpperKey(std::string_view text);
 /// Comparison ignoring case (ASCII and Polish letters of Windows-1250), as strcasecmp.
 SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
 /// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.

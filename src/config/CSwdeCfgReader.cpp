@@ -4,11 +4,13 @@
 
 #include "common/COrvIniFileBuff.h"
 #include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
 #include "report/SwdeMessages.h"
 
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 CSwdeCfgReader::CSwdeCfgReader(CFileSWDE20IniRead& config, COrvIniFileBuff& buffer,
@@ -78,6 +80,8 @@ COrvError CSwdeCfgReader::FlushPending() {
 COrvError CSwdeCfgReader::Finish() {
     SortObjects();
     COrvError err = MergeGroups();
+    if (err.GetCode() == 0)
+        err = CheckBaseTypes();
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     cfg.groups.RemoveAll();
@@ -136,6 +140,37 @@ COrvError CSwdeCfgReader::MergeGroups() {
         return ORV_ERR(COrvError(message, where.IsEmpty() ? nullptr : where.c_str(), kErrGeneral, false));
     }
     return COrvError();
+}
+
+// The SP and ST sections name object types ignoring case, so each type has one base type: records of
+// "G5DZE" as RO and of "g5dze" as RD (or one type under two host codes with two bases) would make a file
+// whose ST contradicts its records. A conversion without a base type writes no record and is left out.
+COrvError CSwdeCfgReader::CheckBaseTypes() const {
+    std::unordered_map<std::string, size_t> firstOfType;
+    for (size_t i = 0; i < cfg.objects.Vector().size(); ++i) {
+        const CSwgCodeConv& object = cfg.objects.Vector()[i];
+        if (object.baseType < kBaseRD || object.baseType > kBaseRO)
+            continue;
+        auto known = firstOfType.emplace(SwdeUpperKey(SwdeField(object.appType)), i);
+        const CSwgCodeConv& first = cfg.objects.Vector()[known.first->second];
+        if (known.second || first.baseType == object.baseType)
+            continue;
+        const std::string firstType(SwdeField(first.appType)), type(SwdeField(object.appType));
+        COrvString message =
+            SwdeFormatMsg(kMsgBaseTypeConflict,
+                          {firstType.c_str(), WhereObject(known.first->second), type.c_str(), WhereObject(i),
+                           SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, first.baseType),
+                           SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, object.baseType)});
+        COrvString where = WhereObject(i);
+        return ORV_ERR(COrvError(message, where.c_str(), kErrGeneral, false));
+    }
+    return COrvError();
+}
+
+// The file and line of an object's "C" key; an object of an earlier read is known by the last copy's path.
+COrvString CSwdeCfgReader::WhereObject(size_t index) const {
+    const SourcePos& pos = objectPos[index];
+    return pos.file.IsEmpty() ? configPath : Where(pos);
 }
 
 // An attribute the object already holds, under any case of its name, keeps the object's position.

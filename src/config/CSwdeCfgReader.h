@@ -38,6 +38,8 @@ private:
     COrvError Finish();
     void SortObjects();
     COrvError MergeGroups();
+    COrvError CheckBaseTypes() const;
+    COrvString WhereObject(size_t index) const;
     void MergeGroup(CSwgCodeConv& object, const CSwgCodeConv& group);
 
     // [OBJECT] and [GROUP] (CSwdeCfgObjectKeys.cpp).

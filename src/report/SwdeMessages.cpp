@@ -64,6 +64,8 @@ const MessageEntry kMessages[] = {
      "Wartość atrybutu '%s' zawiera znak sterujący o kodzie %d! Kod obiektu '%s'. Obiekt został odrzucony."},
     {3042, "Pozycji '%1' sekcji SN nie można zapisać w pliku SWDE: %2!"},
     {3043, "znak sterujący o kodzie %1!d!"},
+    {3044, "Typy aplikacyjne '%1' (%2) i '%3' (%4) różnią się tylko wielkością liter, a mają różne typy "
+           "bazowe rekordu: %5 i %6! Sekcja ST opisuje jeden typ obiektu jednym typem bazowym."},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };

@@ -53,6 +53,7 @@ enum SwdeMsgId {
     kMsgControlCharInValue = 3041,
     kMsgUnwritableSnItem = 3042,
     kMsgCaptionControlChar = 3043,
+    kMsgBaseTypeConflict = 3044,
     kMsgNoRelation = 3387,
     kMsgUnknownRelType = 3388,
 };

@@ -6,13 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-std::string SwdeUpperKey(std::string_view text) {
-    std::string key(text);
-    for (char& c : key)
-        c = SwdeUpperCp1250(c);
-    return key;
-}
-
 bool SwdeEqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

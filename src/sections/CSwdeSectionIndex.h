@@ -16,9 +16,6 @@
 #include <unordered_set>
 #include <vector>
 
-/// The key under which names that differ only in letter case meet: the text upper-cased the way the
-/// section writers upper-case names, so two names are the same exactly when they would be written alike.
-std::string SwdeUpperKey(std::string_view text);
 /// True when both texts are equal after upper-casing (Windows-1250 letters included).
 bool SwdeEqualIgnoringCase(std::string_view a, std::string_view b);
 
