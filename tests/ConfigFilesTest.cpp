@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -129,6 +130,69 @@ TEST(ConfigFiles, AMainFileWithANulByteIsReportedWithItsLine) {
     EXPECT_EQ(err.GetMessage().std(), Cp1250("Błąd odczytu pliku '") + dirs.MainPath() + "'!");
     EXPECT_EQ(err.GetDetail().std(), dirs.MainPath() + ":3");
     EXPECT_TRUE(cfg.objects.IsEmpty());
+}
+
+// Editors on Linux save UTF-8: such a file (main, user or alternative copy) is read as the Windows-1250
+// text it stands for; a file that is not UTF-8 is Windows-1250 already.
+struct EncodingCase {
+    const char* what;
+    std::string bytes;   // of the copy under test
+    const char* objName; // UTF-8
+};
+
+class ConfigEncoding : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(ConfigEncoding, ReadsTheLettersTheFileHolds) {
+    for (int copy = 0; copy < 3; ++copy) {
+        ConfigDirs dirs;
+        dirs.Main(copy == 0 ? GetParam().bytes : kMain);
+        if (copy == 1)
+            dirs.Users(GetParam().bytes);
+        if (copy == 2)
+            dirs.AltCopy(GetParam().bytes);
+        CFileSWDE20IniRead cfg;
+        ASSERT_EQ(dirs.Read(cfg).GetCode(), 0) << GetParam().what << " in copy " << copy;
+        std::string names;
+        for (const CSwgCodeConv& object : cfg.objects)
+            names += std::string(object.appType) == "G5OBR" ? Utf8(CString(object.name)) : "";
+        EXPECT_EQ(names, GetParam().objName) << GetParam().what << " in copy " << copy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigEncoding,
+    testing::Values(EncodingCase{"utf-8", "[OBJECT]\nC=OB,Obręb Łąki,G5OBR\n", "Obręb Łąki"},
+                    EncodingCase{"utf-8 with BOM", "\xEF\xBB\xBF[OBJECT]\nC=OB,Obręb Łąki,G5OBR\n",
+                                 "Obręb Łąki"},
+                    EncodingCase{"ascii with BOM", "\xEF\xBB\xBF[OBJECT]\nC=OB,Obreb,G5OBR\n", "Obreb"},
+                    EncodingCase{"windows-1250", Cp1250("[OBJECT]\nC=OB,Obręb Łąki,G5OBR\n"), "Obręb Łąki"},
+                    EncodingCase{"windows-1250 with BOM",
+                                 "\xEF\xBB\xBF" + Cp1250("[OBJECT]\nC=OB,Obręb Łąki,G5OBR\n"), "Obręb Łąki"}),
+    [](const testing::TestParamInfo<EncodingCase>& param) {
+        std::string name;
+        for (const char* p = param.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(ConfigFiles, AUtf8CharacterWithoutWindows1250CodeIsAnErrorWithFileAndLine) {
+    for (int copy = 0; copy < 3; ++copy) {
+        ConfigDirs dirs;
+        const std::string bad = "; ąę\n[OBJECT]\nC=OB,Obręb,G5OBR\nA=G5NAZ,ZN,,Peña\n";
+        dirs.Main(copy == 0 ? bad : kMain);
+        if (copy == 1)
+            dirs.Users(bad);
+        if (copy == 2)
+            dirs.AltCopy(bad);
+        const std::string path = copy == 0 ? dirs.MainPath() : copy == 1 ? dirs.UsersPath() : dirs.AltPath();
+        CFileSWDE20IniRead cfg;
+        COrvError err = dirs.Read(cfg);
+        ASSERT_EQ(err.GetCode(), 1) << copy;
+        EXPECT_EQ(Utf8(err.GetMessage()),
+                  "Plik '" + path +
+                      "' jest zapisany w UTF-8, a znaku U+00F1 z linii 4 nie ma w kodzie Windows-1250!");
+        EXPECT_EQ(err.GetDetail().std(), path + ":4");
+    }
 }
 
 TEST(ConfigFiles, CrLfFilesReadLikeLfFilesWithTheSameLineNumbers) {

@@ -1,6 +1,10 @@
 // COrvIniFileBuff: parsing INI text into sections, merging copies over it, and stepping through it.
 #include "common/COrvIniFileBuff.h"
 
+#include "common/SwdeText.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -51,10 +55,31 @@ bool COrvIniFileBuff::ReadWholeFile(const char* path, std::string& content) {
 bool COrvIniFileBuff::LoadIniFile(const char* path) {
     const char* target = path ? path : initialPath.c_str();
     std::string content;
-    failLine = 0;
-    if (!ReadWholeFile(target, content))
+    Fail(Failure::None, 0, "");
+    if (!ReadWholeFile(target, content)) {
+        Fail(Failure::Unreadable, 0, target);
         return false;
+    }
     return LoadIniText(content, target);
+}
+
+void COrvIniFileBuff::Fail(Failure why, int line, const char* path) {
+    failure = why;
+    failLine = line;
+    failPath = path;
+    failChar = 0;
+}
+
+// Editors on Linux save UTF-8; a Windows-1250 text with Polish letters is almost never valid UTF-8, as
+// its letters stand alone where UTF-8 needs a lead byte followed by continuation bytes.
+bool COrvIniFileBuff::FromUtf8(std::string_view text, std::string& converted, const char* origin) {
+    size_t bad = 0;
+    if (SwdeUtf8ToCp1250(text, converted, &bad))
+        return true;
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+    Fail(Failure::NotCp1250, static_cast<int>(line), origin);
+    failChar = SwdeUtf8CharAt(text, bad);
+    return false;
 }
 
 bool COrvIniFileBuff::LoadIniText(std::string_view text, const char* origin) {
@@ -69,9 +94,17 @@ bool COrvIniFileBuff::LoadIniText(std::string_view text, const char* origin) {
 }
 
 bool COrvIniFileBuff::Parse(std::string_view text, const char* origin) {
-    failLine = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    Fail(Failure::None, 0, "");
+    const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom)
         text.remove_prefix(3);
+    const bool beyondAscii = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    std::string converted;
+    if ((bom || beyondAscii) && SwdeIsUtf8(text)) {
+        if (!FromUtf8(text, converted, origin))
+            return false;
+        text = converted;
+    }
     int file = static_cast<int>(files.size());
     files.push_back(COrvString(origin));
     Section* current = nullptr;
@@ -83,7 +116,7 @@ bool COrvIniFileBuff::Parse(std::string_view text, const char* origin) {
         ++lineNo;
         // A NUL byte means the file is not text (UTF-16 saved by an editor, a binary file).
         if (line.find('\0') != std::string_view::npos) {
-            failLine = lineNo;
+            Fail(Failure::NulByte, lineNo, origin);
             return false;
         }
         ParseLine(line, lineNo, file, current);
@@ -118,8 +151,11 @@ void COrvIniFileBuff::ParseLine(std::string_view line, int lineNo, int file, Sec
 
 bool COrvIniFileBuff::MergeIniFile(const char* path, int mode) {
     COrvIniFileBuff copy(path);
-    if (!copy.LoadIniFile())
+    if (!copy.LoadIniFile()) {
+        Fail(copy.failure, copy.failLine, copy.failPath);
+        failChar = copy.failChar;
         return false;
+    }
     int file = static_cast<int>(files.size());
     files.push_back(COrvString(path));
     std::vector<bool> fromThisMerge(sections.size(), false);

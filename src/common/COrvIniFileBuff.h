@@ -6,6 +6,8 @@
 #include "common/COrvString.h"
 #include "common/SwdeApi.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,9 +15,12 @@
 ///
 /// Lines: "[NAME]" opens a section; "key=value" belongs to the section above it; lines starting with
 /// ';' or '#' and blank lines are skipped; lines without '=' and keys before the first section are
-/// ignored. Blanks around the key and at the end of the value are removed. CR LF and LF both end a line;
-/// a UTF-8 byte order mark at the start is skipped; all other bytes are kept as they are. A file that
-/// holds a NUL byte is not text and does not load.
+/// ignored. Blanks around the key and at the end of the value are removed. CR LF and LF both end a line.
+/// Text is Windows-1250, as the library keeps it. A file that is valid UTF-8 and holds a character beyond
+/// ASCII, or any valid UTF-8 file that starts with a byte order mark, was saved as UTF-8: it is converted
+/// to Windows-1250, and does not load when it holds a character Windows-1250 lacks. Any other file is
+/// read byte for byte (a byte order mark skipped). A file that holds a NUL byte is not text and does not
+/// load.
 class SWDE20_API COrvIniFileBuff {
 public:
     /// A buffer for the file at `path` (loaded by LoadIniFile).
@@ -54,8 +59,16 @@ public:
     const COrvString& GetFileName() const;
 
     int GetSectionCount() const { return static_cast<int>(sections.size()); }
-    /// Where the last load failed: the line of a NUL byte, or 0 when the file could not be read at all.
+    /// Why the last load or merge failed.
+    enum class Failure { None, Unreadable, NulByte, NotCp1250 };
+    Failure GetFailure() const { return failure; }
+    /// Where the last load or merge failed: the line of a NUL byte or of a character Windows-1250 lacks,
+    /// or 0 when the file could not be read at all.
     int GetFailLine() const { return failLine; }
+    /// The file of the failure (a merged copy's path when its merge failed).
+    const COrvString& GetFailPath() const { return failPath; }
+    /// The Unicode code point of the character that made a UTF-8 file fail (Failure::NotCp1250).
+    uint32_t GetFailChar() const { return failChar; }
 
 private:
     struct Entry {
@@ -71,6 +84,8 @@ private:
     };
 
     bool Parse(std::string_view text, const char* origin);
+    bool FromUtf8(std::string_view text, std::string& converted, const char* origin);
+    void Fail(Failure why, int line, const char* path);
     void ParseLine(std::string_view line, int lineNo, int file, Section*& current);
     int FindMergeTarget(const Section& merged, const std::vector<bool>& fromThisMerge) const;
     static bool ReadWholeFile(const char* path, std::string& content);
@@ -81,5 +96,8 @@ private:
     std::vector<Section> sections;
     int curSection = -1;
     int curKey = -1;
+    Failure failure = Failure::None;
     int failLine = 0;
+    COrvString failPath;
+    uint32_t failChar = 0;
 };

@@ -159,6 +159,21 @@ bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset
     return true;
 }
 
+bool SwdeIsUtf8(std::string_view text) {
+    uint32_t cp = 0;
+    for (size_t i = 0, len = 0; i < text.size(); i += len) {
+        len = DecodeUtf8(text, i, cp);
+        if (len == 0)
+            return false;
+    }
+    return true;
+}
+
+uint32_t SwdeUtf8CharAt(std::string_view text, size_t offset) {
+    uint32_t cp = 0;
+    return offset < text.size() && DecodeUtf8(text, offset, cp) != 0 ? cp : 0xFFFD;
+}
+
 std::string SwdeCp1250ToUtf8(std::string_view cp1250) {
     std::string out;
     out.reserve(cp1250.size() + cp1250.size() / 4);

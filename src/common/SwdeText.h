@@ -206,6 +206,10 @@ SWDE20_API void SwdeToIso88592(char* text, size_t length);
 /// Converts UTF-8 to Windows-1250. On failure returns false and sets `badOffset` to the byte offset of the
 /// first character that is malformed or that Windows-1250 cannot hold.
 SWDE20_API bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
+/// True when every byte sequence of `text` is a well-formed UTF-8 character (ASCII included).
+SWDE20_API bool SwdeIsUtf8(std::string_view text);
+/// The code point of the UTF-8 character at `offset`, or U+FFFD when none is well formed there.
+SWDE20_API uint32_t SwdeUtf8CharAt(std::string_view text, size_t offset);
 /// Converts Windows-1250 to UTF-8 (undefined bytes become U+FFFD).
 SWDE20_API std::string SwdeCp1250ToUtf8(std::string_view cp1250);
 /// Converts ISO-8859-2 to UTF-8.

@@ -7,6 +7,7 @@
 #include "config/CSwdeValueFields.h"
 #include "report/SwdeMessages.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,18 +19,39 @@ bool FileExists(const COrvString& path) {
     return !path.IsEmpty() && std::filesystem::exists(std::filesystem::path(path.std()), ignored);
 }
 
-// 3008 for a file that is not there, 3020 for one that cannot be read or is not text; the detail of
-// 3020 gives the line of a NUL byte when that was the reason.
+// Why the buffer's last load or merge failed: 3045 for a UTF-8 file holding a character Windows-1250
+// lacks, else 3020 (a file that cannot be read or is not text); the detail gives the line when known.
+COrvError LoadError(const COrvIniFileBuff& ini) {
+    const COrvString& path = ini.GetFailPath();
+    COrvString message;
+    if (ini.GetFailure() == COrvIniFileBuff::Failure::NotCp1250) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ini.GetFailChar()));
+        message = SwdeFormatMsg(kMsgNotCp1250, {path, code, ini.GetFailLine()});
+    } else {
+        message = SwdeFormatMsg(kMsgFileRead, {path});
+    }
+    if (ini.GetFailLine() == 0)
+        return COrvError(message, nullptr, kErrGeneral, false);
+    COrvString where = path + ":" + std::to_string(ini.GetFailLine()).c_str();
+    return COrvError(message, where.c_str(), kErrGeneral, false);
+}
+
+// 3008 for a file that is not there, else LoadError's message when it cannot be loaded.
 COrvError LoadFile(COrvIniFileBuff& ini, const COrvString& path) {
     if (!FileExists(path))
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoFileInSysDir, {path}), nullptr, kErrGeneral, false));
     if (ini.LoadIniFile())
         return COrvError();
-    COrvString message = SwdeFormatMsg(kMsgFileRead, {path});
-    if (ini.GetFailLine() == 0)
-        return ORV_ERR(COrvError(message, nullptr, kErrGeneral, false));
-    COrvString where = path + ":" + std::to_string(ini.GetFailLine()).c_str();
-    return ORV_ERR(COrvError(message, where.c_str(), kErrGeneral, false));
+    return ORV_ERR(LoadError(ini));
+}
+
+// A copy that is missing or cannot be read is simply not merged; one saved in UTF-8 with a character
+// Windows-1250 lacks would lose that character, which the user must hear of.
+COrvError MergeCopy(COrvIniFileBuff& ini, const COrvString& path) {
+    if (ini.MergeIniFile(path, 2) || ini.GetFailure() != COrvIniFileBuff::Failure::NotCp1250)
+        return COrvError();
+    return ORV_ERR(LoadError(ini));
 }
 
 bool IsIdNumberKey(const COrvString& key) {
@@ -48,14 +70,15 @@ COrvError CFileSWDE20IniRead::ReadCfg(const CString& sysDir, const CString& altD
     err = LoadFile(ini, configPath);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    // A copy that is missing or unreadable is simply not merged.
     configPath = sysDir + "Users" + iniName;
-    (void)ini.MergeIniFile(configPath, 2);
+    err = MergeCopy(ini, configPath);
     // Without an alternative directory the bare name would name a file in whatever directory the
     // process runs in; there is then no alternative copy.
     configPath = altDir + iniName;
-    if (!altDir.IsEmpty())
-        (void)ini.MergeIniFile(configPath, 2);
+    if (err.GetCode() == 0 && !altDir.IsEmpty())
+        err = MergeCopy(ini, configPath);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
     CSwdeCfgReader reader(*this, ini, configPath);
     return ORV_ERR(reader.ReadSections());
 }

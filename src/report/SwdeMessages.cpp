@@ -66,6 +66,7 @@ const MessageEntry kMessages[] = {
     {3043, "znak sterujący o kodzie %1!d!"},
     {3044, "Typy aplikacyjne '%1' (%2) i '%3' (%4) różnią się tylko wielkością liter, a mają różne typy "
            "bazowe rekordu: %5 i %6! Sekcja ST opisuje jeden typ obiektu jednym typem bazowym."},
+    {3045, "Plik '%1' jest zapisany w UTF-8, a znaku %2 z linii %3!d! nie ma w kodzie Windows-1250!"},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };

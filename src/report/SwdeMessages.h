@@ -54,6 +54,7 @@ enum SwdeMsgId {
     kMsgUnwritableSnItem = 3042,
     kMsgCaptionControlChar = 3043,
     kMsgBaseTypeConflict = 3044,
+    kMsgNotCp1250 = 3045,
     kMsgNoRelation = 3387,
     kMsgUnknownRelType = 3388,
 };
