@@ -31,12 +31,6 @@ constexpr long kListedProblems = 1000;
 /// Notes of the source (a GIS driver's warnings) reported one by one; further ones are dropped.
 constexpr int kListedNotes = 100;
 
-/// Codes of the warnings the exporter prints to the report while it writes records.
-bool IsWarningCode(int code) {
-    return code == kWarnNoAttribute || code == kWarnUnknownIdMethod || code == kWarnValueChanged ||
-           code == kWarnNoRelation || code == kWarnNoDictValue;
-}
-
 // A register key of the tool's own. It starts with a control character, which no code or identifier read
 // from the input can hold, so it never meets the key of an object.
 std::string Key(const char* name) {
@@ -425,7 +419,7 @@ void CExportRun::Finish(bool written) {
         return;
     int warnings = 0;
     for (const CSwdeErrReg& entry : exporter->GetErrReg()) {
-        if (IsWarningCode(entry.code))
+        if (SwdeIsWarningCode(entry.code))
             ++warnings;
     }
     if (unshown > 0)

@@ -151,12 +151,11 @@ TEST_F(RecordTest, HeaderCarriesBaseTypeObjectTypeIdentifiersAndState) {
     EXPECT_EQ(Records(), "RD,,G5DZE,141201_1.0001.123/4,P.17,11;\nX;\n");
 }
 
-TEST_F(RecordTest, PointLineUsesTheFirstVertexOnlyAndEmptyFieldsForMissingCoordinates) {
+TEST_F(RecordTest, PointLineHasEmptyFieldsForMissingCoordinates) {
     Conv("PKT", kBaseRP);
     Conv("OPIS", kBaseRD);
     CSwdeObject withZ = Object("PKT", "A");
     withZ.vertices.Add(Vertex(5712345.5, 6543210.25, 0, "", 101.5));
-    withZ.vertices.Add(Vertex(1, 2, 0, "", 3));
     CSwdeObject unset = Object("PKT", "B");
     unset.vertices.Add(CSwdeVertex());
     CSwdeObject noVertex = Object("PKT", "C");
@@ -171,6 +170,119 @@ TEST_F(RecordTest, PointLineUsesTheFirstVertexOnlyAndEmptyFieldsForMissingCoordi
                          "RP,,PKT,C,,12;\nX;\n"
                          "RP,,PKT,D,,12;\n  P, G, ,,-0;\nX;\n"
                          "RD,,OPIS,E,,12;\nX;\n");
+}
+
+// Vertices a record of its base type cannot carry refuse the object: nothing of it is written.
+struct GeometryCase {
+    const char* what;
+    int baseType;
+    std::vector<CSwdeVertex> vertices;
+    const char* message; // UTF-8; empty: the object is written
+};
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RecordGeometry : public RecordTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(RecordGeometry, RefusesVertexCountsItsBaseTypeCannotHold) {
+    const GeometryCase& c = GetParam();
+    Conv("OBJ", c.baseType);
+    CSwdeObject object = Object("OBJ", "A");
+    for (const CSwdeVertex& vertex : c.vertices)
+        object.vertices.Add(vertex);
+    COrvError err = exporter().Export(object);
+    if (*c.message == '\0') {
+        EXPECT_EQ(err.GetCode(), 0) << Utf8(err.GetMessage());
+        EXPECT_EQ(fx.exportedCount, 1);
+        return;
+    }
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(Utf8(err.GetMessage()), c.message);
+    EXPECT_EQ(Records(), "");
+    EXPECT_EQ(fx.exportedCount, 0);
+}
+
+const int16_t kOuter = kVertexOuterContour, kInner = kVertexInnerContour;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordGeometry,
+    ::testing::Values(
+        GeometryCase{"PointWithTwoVertices",
+                     kBaseRP,
+                     {Vertex(1, 2), Vertex(3, 4)},
+                     "Rekord punktowy (RP) może mieć tylko jeden punkt geometrii (punktów obiektu: 2)! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"LineGivenToAPointType",
+                     kBaseRP,
+                     {Vertex(1, 2), Vertex(3, 4), Vertex(5, 6)},
+                     "Rekord punktowy (RP) może mieć tylko jeden punkt geometrii (punktów obiektu: 3)! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"LineOfOneVertex",
+                     kBaseRL,
+                     {Vertex(1, 2)},
+                     "Rekord liniowy (RL) wymaga co najmniej dwóch punktów geometrii (punktów obiektu: 1)! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"LineOfTwoOuterParts",
+                     kBaseRL,
+                     {Vertex(1, 2, kOuter), Vertex(3, 4), Vertex(5, 6, kOuter), Vertex(7, 8)},
+                     "Rekord liniowy (RL) jest jedną linią, a punkt 3 obiektu zaczyna kolejną część! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"LineWithAnInnerMark",
+                     kBaseRL,
+                     {Vertex(1, 2), Vertex(3, 4, kInner), Vertex(5, 6)},
+                     "Rekord liniowy (RL) jest jedną linią, a punkt 2 obiektu zaczyna kolejną część! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"LineMarkedOnItsFirstVertexOnly", kBaseRL, {Vertex(1, 2, kOuter), Vertex(3, 4)}, ""},
+        GeometryCase{"PointGivenToAnAreaType",
+                     kBaseRO,
+                     {Vertex(1, 2)},
+                     "Kontur 1 obiektu wymaga co najmniej trzech punktów (punktów konturu: 1)! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{"ContourClosedAfterTwoVertices",
+                     kBaseRO,
+                     {Vertex(0, 0, kOuter, "1"), Vertex(0, 10, 0, "2"), Vertex(0, 0, 0, "1")},
+                     "Kontur 1 obiektu wymaga co najmniej trzech punktów (punktów konturu: 2)! "
+                     "Obiekt został odrzucony."},
+        GeometryCase{
+            "InnerContourOfTwoVertices",
+            kBaseRO,
+            {Vertex(0, 0, kOuter), Vertex(0, 10), Vertex(10, 10), Vertex(2, 2, kInner), Vertex(2, 4)},
+            "Kontur 2 obiektu wymaga co najmniej trzech punktów (punktów konturu: 2)! "
+            "Obiekt został odrzucony."},
+        GeometryCase{
+            "TriangleClosedByItsFirstVertex",
+            kBaseRO,
+            {Vertex(0, 0, kOuter, "1"), Vertex(0, 10, 0, "2"), Vertex(10, 10, 0, "3"), Vertex(0, 0, 0, "1")},
+            ""},
+        GeometryCase{
+            "ClosingVertexWithTheFirstIdElsewhere",
+            kBaseRO,
+            {Vertex(0, 0, kOuter, "1"), Vertex(0, 10, 0, "2"), Vertex(10, 10, 0, "3"), Vertex(10, 0, 0, "4"),
+             Vertex(5, -1, 0, "1")},
+            "Ostatni punkt (5) ma identyfikator '1' pierwszego punktu, ale inne współrzędne: X=5, Y=-1 "
+            "zamiast X=0, Y=0! Obiekt został odrzucony."}),
+    [](const ::testing::TestParamInfo<GeometryCase>& param) { return std::string(param.param.what); });
+
+TEST_F(RecordTest, AValueItsTypeCannotHoldIsWrittenEmptyWithAWarningOncePerTypeAndAttribute) {
+    Conv("OBJ", kBaseRD, {AttrConv("G5UL", kAttrUL), AttrConv("G5LN", kAttrLN), AttrConv("G5FL", kAttrFL)});
+    for (int i = 0; i < 2; ++i) {
+        CSwdeObject object = Object("OBJ", "A");
+        object.attrs.Add(NumberAttr("G5UL", 0.5));
+        object.attrs.Add(NumberAttr("G5LN", 1));
+        object.attrs.Add(DateAttr("G5FL", 2014, 5, 12, 0, 0, 0));
+        ExportOk(object);
+    }
+    EXPECT_EQ(Records(), "RD,,OBJ,A,,12;\n  D, G5UL, D,\n  D, G5LN, D,\n  D, G5FL, D,\nX;\n"
+                         "RD,,OBJ,A,,12;\n  D, G5UL, D,\n  D, G5LN, D,\n  D, G5FL, D,\nX;\n");
+    EXPECT_EQ(
+        Report(),
+        "\nAtrybut 'G5UL' typu UL nie może przyjąć wartości liczbowej i został zapisany bez wartości. "
+        "Kod obiektu 'OBJ' !\n"
+        "\nAtrybut 'G5LN' typu LN nie może przyjąć wartości liczbowej i został zapisany bez wartości. "
+        "Kod obiektu 'OBJ' !\n"
+        "\nAtrybut 'G5FL' typu FL nie może przyjąć daty i został zapisany bez wartości. Kod obiektu 'OBJ' "
+        "!\n");
 }
 
 TEST_F(RecordTest, AttributeLinesFollowTheConfigurationOrderAndTheFirstAttributeOfAName) {

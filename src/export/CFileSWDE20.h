@@ -160,6 +160,7 @@ private:
     COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
     void StoreRecordUse(const CSwgCodeConv& codeConv);
     void WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType);
+    void WarnValueNotHeld(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType);
     void MergeRecordUse(const CSwgCodeConv& codeConv);
 
     // Code lookup.
@@ -205,6 +206,8 @@ private:
     }
     COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
     COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
+    /// Fails for a contour of fewer than three points.
+    COrvError CheckContourPoints(const COrvArray<CSwdeOutVertex>& prepared);
 
     // Header sections.
     COrvError WriteSNSection(const CString& code, const CString& description);

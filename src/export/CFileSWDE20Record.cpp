@@ -128,23 +128,27 @@ private:
 // value. Numbers are written whole for the whole-number method and for NO, as "%.15lg" for ZN and FL, and
 // not at all for other types. A date written to an attribute of type DN keeps its date (leaving the value
 // empty would drop what the host gave); DH writes date and time, ZN the date.
-bool FormatAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, char* buf, size_t& length) {
+enum class Formatted { NotMine, Value, NotHeld };
+Formatted FormatAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, char* buf, size_t& length) {
     length = 0;
     if (attr.valueKind == kValueNumber) {
         if (!HasNumber(attr.number))
-            return true;
+            return Formatted::Value;
         if (attrConv.method == kMethodWholeNumber || attrConv.type == kAttrNO)
             length = SwdeFormatF0(attr.number, buf);
         else if (attrConv.type == kAttrZN || attrConv.type == kAttrFL)
             length = SwdeFormatG15(attr.number, buf);
-        return true;
+        else
+            return Formatted::NotHeld;
+        return Formatted::Value;
     }
     if (attr.valueKind == kValueDate) {
-        if (attrConv.type == kAttrZN || attrConv.type == kAttrDN || attrConv.type == kAttrDH)
-            length = SwdeFormatDate(attr.date, attrConv.type == kAttrDH, buf);
-        return true;
+        if (attrConv.type != kAttrZN && attrConv.type != kAttrDN && attrConv.type != kAttrDH)
+            return Formatted::NotHeld;
+        length = SwdeFormatDate(attr.date, attrConv.type == kAttrDH, buf);
+        return Formatted::Value;
     }
-    return false;
+    return Formatted::NotMine;
 }
 
 // A value whose control characters are not looked for yet.
@@ -250,6 +254,19 @@ CString UnwritableReason(const CSwgCodeConv& codeConv, std::vector<SwdeAttrKey>&
     return CString();
 }
 
+// A line record is one line of two points or more: a single point would be no line, and contour marks
+// after the first vertex would join several parts with a segment that is in none of them.
+COrvError CheckLineVertices(const COrvArray<CSwdeVertex>& vertices) {
+    const int n = vertices.GetSize();
+    if (n == 1)
+        return COrvError(SwdeFormatMsg(kMsgLineVertices, {n}), nullptr, kErrGeneral, false);
+    for (int i = 1; i < n; ++i) {
+        if (vertices[i].flags & (kVertexOuterContour | kVertexInnerContour))
+            return COrvError(SwdeFormatMsg(kMsgLineParts, {i + 1}), nullptr, kErrGeneral, false);
+    }
+    return COrvError();
+}
+
 void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const CString& name, int type) {
     CSwdeSPInfo info;
     info.kind = kind;
@@ -323,7 +340,9 @@ inline COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSw
     COrvError err;
     switch (codeConv.baseType) {
     case kBaseRP:
-        // A point record is given by its first vertex; any further vertices are not part of it.
+        if (object.vertices.GetSize() > 1)
+            return ORV_ERR(COrvError(SwdeFormatMsg(kMsgPointVertices, {object.vertices.GetSize()}), nullptr,
+                                     kErrGeneral, false));
         if (!object.vertices.IsEmpty()) {
             const COrvPoint3& pos = object.vertices[0].pos;
             err = WriteRecordLine("  P, G, ", CoordText(pos.x), ",", CoordText(pos.y), ",", CoordText(pos.z),
@@ -331,7 +350,9 @@ inline COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSw
         }
         break;
     case kBaseRL:
-        err = CheckVertexCoordinates(object.vertices);
+        err = CheckLineVertices(object.vertices);
+        if (err.GetCode() == 0)
+            err = CheckVertexCoordinates(object.vertices);
         if (err.GetCode() == 0)
             err = PrepareLineGeometry(object.vertices, prepared);
         if (err.GetCode() == 0)
@@ -341,6 +362,8 @@ inline COrvError CFileSWDE20::WriteRecordGeometry(CSwdeObject& object, const CSw
         err = CheckVertexCoordinates(object.vertices);
         if (err.GetCode() == 0)
             err = PrepareAreaGeometry(object.vertices, prepared);
+        if (err.GetCode() == 0)
+            err = CheckContourPoints(prepared);
         if (err.GetCode() == 0)
             err = WriteAreaGeometry(prepared);
         break;
@@ -400,6 +423,18 @@ void CFileSWDE20::WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const
     }
 }
 
+// A number or a date the attribute's type cannot hold is written as an empty value, which the user must
+// hear of: once per type and attribute.
+void CFileSWDE20::WarnValueNotHeld(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
+                                   const CString& appType) {
+    if (IsTextMessageSuppressed(kWarnValueNotHeld, appType, attrConv.name))
+        return;
+    const char* type = SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, attrConv.type);
+    CString text = SwdeFormatMsg(attr.valueKind == kValueNumber ? kMsgNumberNotHeld : kMsgDateNotHeld,
+                                 {attrConv.name, type, appType});
+    PrintErrMsg(text, kWarnValueNotHeld, appType, attrConv.name, true);
+}
+
 // The text of an attribute's value: numbers and dates formatted here (they hold no control character),
 // plain texts and dictionary entries taken where they are, anything else made by BuildAttrValue. The value
 // runs to the end of its line: a line end in a taken or made text would split the record, and SWDE files
@@ -408,7 +443,10 @@ inline bool CFileSWDE20::AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv
                                        const CString& appType, CString& value, char (&formatted)[kSwdeNumBuf],
                                        std::string_view& text, COrvError& err) {
     size_t length = 0;
-    if (FormatAttrValue(attr, attrConv, formatted, length)) {
+    const Formatted kind = FormatAttrValue(attr, attrConv, formatted, length);
+    if (kind == Formatted::NotHeld)
+        WarnValueNotHeld(attr, attrConv, appType);
+    if (kind != Formatted::NotMine) {
         text = std::string_view(formatted, length);
         return true;
     }

@@ -6,6 +6,7 @@
 #include "report/SwdeMessages.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int16_t kContourMarks = kVertexOuterContour | kVertexInnerContour;
@@ -30,12 +31,28 @@ COrvPoint2 Xy(const CSwdeVertex& vertex) {
     return p;
 }
 
-// The host may close the list by repeating its first vertex: by identifier when the last vertex has one,
-// else by exactly equal coordinates.
-bool IsClosingRepetition(const CSwdeVertex& last, const CSwdeVertex& first) {
-    if (last.pointId[0] != '\0')
-        return SwdeField(last.pointId) == SwdeField(first.pointId);
-    return last.pos.x == first.pos.x && last.pos.y == first.pos.y && last.pos.z == first.pos.z;
+bool SamePosition(const COrvPoint3& a, const COrvPoint3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The host may close the list by repeating its first vertex: a last vertex at the first one's position,
+// with the first one's identifier or none, repeats it. With that identifier elsewhere it is a point the
+// list holds twice in two places, which no repetition explains.
+enum class Closing { None, Repeats, Contradicts };
+Closing ClosingOf(const CSwdeVertex& last, const CSwdeVertex& first) {
+    const bool sameId = SwdeField(last.pointId) == SwdeField(first.pointId);
+    if (last.pointId[0] != '\0' && !sameId)
+        return Closing::None;
+    if (SamePosition(last.pos, first.pos))
+        return Closing::Repeats;
+    return last.pointId[0] != '\0' ? Closing::Contradicts : Closing::None;
+}
+
+COrvError ContradictingClosingError(int position, const CSwdeVertex& last, const CSwdeVertex& first) {
+    return COrvError(
+        SwdeFormatMsg(kMsgClosingPointMoved, {position, std::string(SwdeField(last.pointId)).c_str(),
+                                              last.pos.x, last.pos.y, first.pos.x, first.pos.y}),
+        nullptr, kErrGeneral, false);
 }
 
 // The contour around the walk's position: from the nearest contour mark at or before it (or the list's
@@ -121,8 +138,13 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
     int n = vertices.GetSize();
     if (n == 0)
         return COrvError();
-    if (n > 1 && IsClosingRepetition(vertices[n - 1], vertices[0]))
-        --n;
+    if (n > 1) {
+        const Closing closing = ClosingOf(vertices[n - 1], vertices[0]);
+        if (closing == Closing::Contradicts)
+            return ORV_ERR(ContradictingClosingError(n, vertices[n - 1], vertices[0]));
+        if (closing == Closing::Repeats)
+            --n;
+    }
     const int firstOut = prepared.GetSize();
     prepared.Reserve(firstOut + n);
     ContourCursor contour(vertices, n);
@@ -155,6 +177,24 @@ bool RepeatsVertex(const CSwdeOutVertex& vertex, const CSwdeOutVertex& first) {
 
 constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
 } // namespace
+
+// A contour needs three points to enclose anything; its closing repetition, which the writer leaves out,
+// does not count.
+COrvError CFileSWDE20::CheckContourPoints(const COrvArray<CSwdeOutVertex>& prepared) {
+    const int n = prepared.GetSize();
+    int contour = 0;
+    for (int first = 0, next = 0; first < n; first = next) {
+        for (next = first + 1; next < n && !(prepared[next].flags & kOutBeginsContour);)
+            ++next;
+        ++contour;
+        const int points =
+            next - first - (next - first > 1 && RepeatsVertex(prepared[next - 1], prepared[first]));
+        if (points < 3)
+            return ORV_ERR(
+                COrvError(SwdeFormatMsg(kMsgContourPoints, {contour, points}), nullptr, kErrGeneral, false));
+    }
+    return COrvError();
+}
 
 COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
     const int n = prepared.GetSize();

@@ -67,6 +67,19 @@ const MessageEntry kMessages[] = {
     {3044, "Typy aplikacyjne '%1' (%2) i '%3' (%4) różnią się tylko wielkością liter, a mają różne typy "
            "bazowe rekordu: %5 i %6! Sekcja ST opisuje jeden typ obiektu jednym typem bazowym."},
     {3045, "Plik '%1' jest zapisany w UTF-8, a znaku %2 z linii %3!d! nie ma w kodzie Windows-1250!"},
+    {3046, "Rekord punktowy (RP) może mieć tylko jeden punkt geometrii (punktów obiektu: %1!d!)! "
+           "Obiekt został odrzucony."},
+    {3047, "Rekord liniowy (RL) wymaga co najmniej dwóch punktów geometrii (punktów obiektu: %1!d!)! "
+           "Obiekt został odrzucony."},
+    {3048, "Rekord liniowy (RL) jest jedną linią, a punkt %1!d! obiektu zaczyna kolejną część! "
+           "Obiekt został odrzucony."},
+    {3049, "Kontur %1!d! obiektu wymaga co najmniej trzech punktów (punktów konturu: %2!d!)! "
+           "Obiekt został odrzucony."},
+    {3050, "Ostatni punkt (%1!d!) ma identyfikator '%2' pierwszego punktu, ale inne współrzędne: X=%3, Y=%4 "
+           "zamiast X=%5, Y=%6! Obiekt został odrzucony."},
+    {3051, "Atrybut '%s' typu %s nie może przyjąć wartości liczbowej i został zapisany bez wartości. "
+           "Kod obiektu '%s' !"},
+    {3052, "Atrybut '%s' typu %s nie może przyjąć daty i został zapisany bez wartości. Kod obiektu '%s' !"},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };
@@ -107,6 +120,11 @@ size_t ParsePrintf(const char* pattern, size_t i, std::string& spec, char& conve
     return pattern[i] ? i + 1 : i;
 }
 } // namespace
+
+bool SwdeIsWarningCode(int code) {
+    return code == kWarnNoAttribute || code == kWarnUnknownIdMethod || code == kWarnValueChanged ||
+           code == kWarnNoRelation || code == kWarnNoDictValue || code == kWarnValueNotHeld;
+}
 
 const char* SwdeMessageUtf8(int id) {
     for (const MessageEntry& entry : kMessages) {

@@ -55,6 +55,13 @@ enum SwdeMsgId {
     kMsgCaptionControlChar = 3043,
     kMsgBaseTypeConflict = 3044,
     kMsgNotCp1250 = 3045,
+    kMsgPointVertices = 3046,
+    kMsgLineVertices = 3047,
+    kMsgLineParts = 3048,
+    kMsgContourPoints = 3049,
+    kMsgClosingPointMoved = 3050,
+    kMsgNumberNotHeld = 3051,
+    kMsgDateNotHeld = 3052,
     kMsgNoRelation = 3387,
     kMsgUnknownRelType = 3388,
 };
@@ -68,11 +75,15 @@ enum SwdeErrCode {
     kWarnValueChanged = 1005,
     kWarnNoRelation = 1009,
     kWarnNoDictValue = 1010,
+    kWarnValueNotHeld = 1011,
     kErrNoReverseDictValue = 1019,
     kErrNoSimplifiedUseDict = 1021,
     kErrNoUseClassDict = 1022,
     kErrNoDictionary = 1023,
 };
+
+/// True for the codes of the warnings the exporter prints to the report while it writes records.
+SWDE20_API bool SwdeIsWarningCode(int code);
 
 /// The UTF-8 text of message `id`, or null when the table has no such message.
 SWDE20_API const char* SwdeMessageUtf8(int id);
