@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iconv.h>
+#include <locale.h>
 
 namespace {
 
@@ -159,8 +161,10 @@ bool CopyAsciiText(std::string_view text, char* out) {
     return true;
 }
 
-// The full conversion, with its problems.
-bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+// The full conversion, with its problems; `refused` tells a character that cannot be written from the
+// other problems.
+bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem,
+                  bool* refused = nullptr) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (IsControl(c)) {
@@ -169,6 +173,8 @@ bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::st
         }
     }
     size_t bad = 0;
+    if (refused)
+        *refused = true;
     if (!SwdeUtf8ToCp1250(utf8, out, &bad)) {
         problem = "character " + DescribeChar(utf8, bad) + " at position " +
                   std::to_string(CharPosition(utf8, bad)) + " cannot be written in Windows-1250";
@@ -183,6 +189,8 @@ bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::st
             return false;
         }
     }
+    if (refused)
+        *refused = false;
     if (width > 0 && out.size() > width - 1) {
         problem = "text of " + std::to_string(out.size()) +
                   " characters is longer than the field's limit of " + std::to_string(width - 1);
@@ -191,12 +199,102 @@ bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::st
     return true;
 }
 
+// glibc's iconv gives a character's ASCII form with //TRANSLIT, from the tables of the thread's locale:
+// the C locale has almost none (š has no form there), C.UTF-8 has them all. Each thread keeps its own
+// converter, which is not to be shared.
+class CAsciiForms {
+public:
+    CAsciiForms() {
+        locale = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        converter = iconv_open("ASCII//TRANSLIT", "UTF-8");
+    }
+    ~CAsciiForms() {
+        if (converter != kNoConverter)
+            iconv_close(converter);
+        if (locale)
+            freelocale(locale);
+    }
+    CAsciiForms(const CAsciiForms&) = delete;
+    CAsciiForms& operator=(const CAsciiForms&) = delete;
+
+    /// The ASCII form of one UTF-8 character; empty when it has none (iconv writes '?' for those).
+    std::string Of(std::string_view character) {
+        if (converter == kNoConverter)
+            return std::string();
+        locale_t previous = locale ? uselocale(locale) : static_cast<locale_t>(nullptr);
+        char buffer[32];
+        char* in = const_cast<char*>(character.data());
+        size_t inLeft = character.size(), outLeft = sizeof buffer;
+        char* out = buffer;
+        (void)iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        if (previous)
+            (void)uselocale(previous);
+        std::string form(buffer, static_cast<size_t>(out - buffer));
+        if (done == static_cast<size_t>(-1) || inLeft != 0 || form.empty() ||
+            form.find('?') != std::string::npos)
+            return std::string();
+        return form;
+    }
+
+private:
+    static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+    locale_t locale = static_cast<locale_t>(nullptr);
+    iconv_t converter = kNoConverter;
+};
+
+// `utf8` with every character the SWDE file cannot hold in its ASCII form; false when one has none (or
+// the text is not UTF-8), and then the conversion's own problem stands.
+bool AsciiForms(std::string_view utf8, std::string& out) {
+    thread_local CAsciiForms forms;
+    out.clear();
+    std::string byte;
+    for (size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > utf8.size())
+            return false;
+        std::string_view character = utf8.substr(i, length);
+        i += length;
+        if (length == 1 || (SwdeUtf8ToCp1250(character, byte) && SwdeIsoKeeps(byte[0]))) {
+            out += character;
+            continue;
+        }
+        std::string form = forms.Of(character);
+        if (form.empty())
+            return false;
+        out += form;
+    }
+    return true;
+}
+
+// The full conversion, and with `transliterated` its second try with the ASCII forms.
+bool FullConvert(std::string_view utf8, size_t width, std::string& out, std::string& problem,
+                 bool* transliterated) {
+    bool refused = false;
+    if (SlowToCp1250(utf8, width, out, problem, &refused))
+        return true;
+    std::string ascii, second;
+    if (!transliterated || !refused || !AsciiForms(utf8, ascii))
+        return false;
+    if (!SlowToCp1250(ascii, width, out, second)) {
+        problem = second + " (with its characters in ASCII)";
+        return false;
+    }
+    problem.clear();
+    *transliterated = true;
+    return true;
+}
+
 } // namespace
 
-bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem) {
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem,
+                     bool* transliterated) {
+    if (transliterated)
+        *transliterated = false;
     if (width == 0) {
         std::string unused;
-        return ToolTextToCp1250(utf8, 0, unused, problem);
+        return ToolTextToCp1250(utf8, 0, unused, problem, transliterated);
     }
     // A text that fits has at most width - 1 characters and the field holds them and the terminator.
     if (utf8.size() < width && CopyAsciiText(utf8, field)) {
@@ -209,7 +307,7 @@ bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::stri
         return true;
     }
     std::string cp1250;
-    if (!SlowToCp1250(utf8, width, cp1250, problem))
+    if (!FullConvert(utf8, width, cp1250, problem, transliterated))
         return false;
     SwdeCopyField(field, width, cp1250);
     return true;
@@ -229,14 +327,17 @@ bool ToolCheckLineField(std::string_view cp1250, std::string& problem) {
     return false;
 }
 
-bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem) {
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem,
+                      bool* transliterated) {
+    if (transliterated)
+        *transliterated = false;
     out.resize(utf8.size());
     size_t n = FastConvert(utf8, width > 0 ? width - 1 : utf8.size(), out.empty() ? nullptr : &out[0]);
     if (n != std::string_view::npos) {
         out.resize(n);
         return true;
     }
-    return SlowToCp1250(utf8, width, out, problem);
+    return FullConvert(utf8, width, out, problem, transliterated);
 }
 
 std::string ToolTextForReport(std::string_view utf8) {

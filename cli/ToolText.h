@@ -14,11 +14,15 @@
 /// means no limit). Characters that the SWDE file would not show as themselves (typographic quotes and
 /// dashes, the euro sign, š ť ž ľ: see SwdeIsoKeeps) are refused like those Windows-1250 lacks. On
 /// failure returns false and describes the problem in `problem`.
-bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem);
+/// With `transliterated`, such characters are given their ASCII forms instead where they have one („ as
+/// ",,", – as "-", … as "...", € as "EUR", š as "s"), and `*transliterated` tells whether any was.
+bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std::string& problem,
+                      bool* transliterated = nullptr);
 
 /// ToolTextToCp1250 straight into a fixed field of `width` bytes (width > 0), zero-terminated; the same
 /// checks and problems. The field's content is undefined on failure.
-bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem);
+bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem,
+                     bool* transliterated = nullptr);
 
 /// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a
 /// reference: ',' and ';' end the fields of such a line, so a text holding either cannot be written.

@@ -76,6 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "character '\xC0\x80' (U+0000) at position 1 cannot be written in Windows-1250"}),
     [](const ::testing::TestParamInfo<TextCase>& text) { return std::string(text.param.name); });
 
+// With transliteration a character the file cannot hold gets its ASCII form; the texts that convert
+// as they are, and those with a character without such a form, fare as without it.
+class ToolTextTransliterated : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ToolTextTransliterated, GiveAsciiFormsOrNameTheProblem) {
+    const TextCase& c = GetParam();
+    std::string out, problem;
+    bool changed = true;
+    ASSERT_EQ(ToolTextToCp1250(c.utf8, c.width, out, problem, &changed), c.ok) << problem;
+    EXPECT_EQ(c.ok ? out : problem, c.expected);
+    std::string plain, unused;
+    EXPECT_EQ(changed, c.ok && !ToolTextToCp1250(c.utf8, c.width, plain, unused)) << "only when needed";
+    std::string field(c.width + 1, 'x');
+    bool fieldChanged = !changed;
+    ASSERT_EQ(ToolTextToField(c.utf8, &field[0], c.width, problem, &fieldChanged), c.ok) << problem;
+    EXPECT_EQ(fieldChanged, changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ToolTextTransliterated,
+    ::testing::Values(
+        TextCase{"kept", "Łódź", 8, true,
+                 "\xA3\xF3"
+                 "d\x9F"},
+        TextCase{"typographic", "„Róż” – 5 €…", 32, true, ",,R\xF3\xBF\" - 5 EUR..."},
+        TextCase{"letters_outside_polish", "Šťastná žena", 16, true, "Stastn\xE1 zena"},
+        TextCase{"longer_than_the_field", "a…", 4, false,
+                 "text of 4 characters is longer than the field's limit of 3 (with its characters in "
+                 "ASCII)"},
+        TextCase{"no_ascii_form", "Київ", 8, false,
+                 "character 'К' (U+041A) at position 1 cannot be written in Windows-1250"},
+        TextCase{"control", "„a”\x01", 8, false,
+                 "text holds the control character U+0001 at character 4; texts must be single lines "
+                 "without control characters"},
+        TextCase{"too_long_as_it_is", "abcdé", 4, false,
+                 "text of 5 characters is longer than the field's limit of 3"}),
+    [](const ::testing::TestParamInfo<TextCase>& text) { return std::string(text.param.name); });
+
 // Printable ASCII goes by words (the last overlapping) and anything else by characters: every length
 // around the word sizes and the field widths, with an odd character at every place, gives what the
 // string conversion gives, and a field is written only up to its terminator.
