@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include "InputOpen.h"
+#include "LayerMapping.h"
 #include "ToolText.h"
 #include "common/CSwdeClock.h"
 #include "common/SwdeText.h"
@@ -46,18 +47,27 @@ const char* const kFooter = R"(Input: JSON Lines in UTF-8, one object per line; 
   the line and the member.
 
 Files: the configuration's directory is the system directory: the user copy "Users<name>" and, by
-  default, the identification number file swde-id.ini are looked for there. The SWDE file is written
-  under a temporary name beside OUTPUT and renamed to OUTPUT only when it is complete, so an existing
-  OUTPUT is never replaced by an incomplete file.
+  default, the identification number file swde-id.ini are looked for there (with --zr it is not read).
+  The SWDE file is written under a temporary name beside OUTPUT and renamed to OUTPUT only when it is
+  complete, so an existing OUTPUT is never replaced by an incomplete file; a run that exports no object
+  writes none. The report (OUTPUT.log) is appended to, in Windows-1250 unless --report-encoding utf-8.
+
+Messages: the first ten messages and the first ten distinct warnings are printed as they arise, then a
+  summary; all of them are in the report.
+
+SN section: every item appears once. --sn NAME=VALUE replaces the item NAME: TO, ZN and ZR take the
+  place of --to, --zn and --zr, DN and HR set the date and the time, any other item replaces the default
+  (TR from --tr, UX and OS from the coordinate system, NX N, NY E, NZ H, UH ORTOMETRYCZNY, HZ KRONSZTADT)
+  and the configuration's item of that name.
 
 Clock: --timestamp, else SOURCE_DATE_EPOCH (seconds since 1970, UTC), else the local clock.
 
 Exit status:
   0  every object was exported
-  1  no complete SWDE file was written (configuration, input or file error)
-  2  usage error
+  1  no complete SWDE file was written (configuration, input or file error, or no object exported)
+  2  usage error (nothing written)
   3  the SWDE file was written, but objects were rejected or input lines or features skipped (see the
-     report))";
+     report), or with --strict the run gave warnings)";
 
 struct SnArgument {
     std::string text;
@@ -86,6 +96,41 @@ bool LibraryText(const char* option, const std::string& utf8, std::string& out, 
     return usage(std::string(option) + ": " + problem);
 }
 
+// The items the SN section always writes from the run's own values: an item of one of these names
+// takes the place of that value, so that the section holds each item once.
+bool FixedSnItem(const std::string& name, const std::string& value, ExportOptions& options,
+                 UsageError& usage) {
+    std::string* values[] = {&options.snTO, &options.snZN, &options.snZR};
+    const char* names[] = {"TO", "ZN", "ZR"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (name == names[i]) {
+            *values[i] = value;
+            options.zrGiven = options.zrGiven || i == 2;
+            return true;
+        }
+    }
+    // DN and HR are the date and the time of the run's clock, which the report's banner shows too.
+    COrvDateTime given;
+    bool date = name == "DN";
+    if (date ? !ToolParseDate(value, false, given) : !ToolParseDate("2000-01-01T" + value, true, given))
+        return usage("--sn " + name + "='" + ToolTextShown(value) + "': expected the " +
+                     (date ? "date YYYY-MM-DD" : "time HH:MM:SS"));
+    if (!options.clockFixed)
+        options.clock = CSwdeClock().Now();
+    COrvDateTime& clock = options.clock;
+    if (date) {
+        clock.year = given.year;
+        clock.month = given.month;
+        clock.day = given.day;
+    } else {
+        clock.hour = given.hour;
+        clock.minute = given.minute;
+        clock.second = given.second;
+    }
+    options.clockFixed = true;
+    return true;
+}
+
 bool SnItems(const std::vector<SnArgument>& arguments, ExportOptions& options, UsageError& usage) {
     for (const SnArgument& argument : arguments) {
         const char* option = argument.enabled ? "--sn" : "--sn-disabled";
@@ -100,6 +145,11 @@ bool SnItems(const std::vector<SnArgument>& arguments, ExportOptions& options, U
         if (!ToolTextToCp1250(argument.text.substr(eq + 1), sizeof item.value, value, problem))
             return usage(std::string(option) + " value of " + ToolTextShown(argument.text.substr(0, eq)) +
                          ": " + problem);
+        if (name == "TO" || name == "ZN" || name == "ZR" || name == "DN" || name == "HR") {
+            if (!FixedSnItem(name, value, options, usage))
+                return false;
+            continue;
+        }
         SwdeCopyField(item.name, name);
         SwdeCopyField(item.value, value);
         item.enabled = argument.enabled;
@@ -155,15 +205,25 @@ bool Paths(const ExportOptions& options, UsageError& usage) {
 
 // Option values that still need checking or conversion before they become settings.
 struct RawArguments {
-    std::string timestamp, eol = "crlf", coordSys, tr, to, zn, zr;
+    std::string timestamp, eol = "crlf", reportEncoding = "windows-1250", coordSys, tr, to, zn, zr;
     std::vector<SnArgument> sn;
     std::string inputFormat = "auto";
     std::vector<std::string> gisGiven; // the GIS options given, to refuse them for JSON Lines
+    bool zrGiven = false;
 };
 
 const char* const kGisOptions[] = {"--layer",        "--where",       "--t-srs",        "--oo",
                                    "--code-field",   "--ident-field", "--ident2-field", "--header-flag-field",
                                    "--ignore-field", "--no-swap-xy"};
+
+// What a mapping says for every layer it reads.
+const char* const kMappedOptions[] = {"--layer",       "--where",        "--code-field",
+                                      "--ident-field", "--ident2-field", "--header-flag-field",
+                                      "--ignore-field"};
+
+// The field options: a layer read must have the field such an option names.
+const char* const kFieldOptions[] = {"--code-field", "--ident-field", "--ident2-field",
+                                     "--header-flag-field"};
 
 // A name GDAL opens without a file of that name: a connection string ("PG:...") or a virtual path.
 bool LooksLikeConnection(const std::string& input) {
@@ -192,8 +252,7 @@ void AddFileOptions(CLI::App& app, ExportOptions& options) {
                    "INI configuration; its directory is the system directory, its file name the "
                    "configuration name")
         ->type_name("FILE")
-        ->required()
-        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+        ->required();
     app.add_option("-o,--output", options.output, "SWDE file to write")->type_name("FILE")->required();
     app.add_option("--id-file", options.idFile,
                    "identification number file (default: swde-id.ini in the configuration's directory)")
@@ -215,14 +274,16 @@ void AddSnOptions(CLI::App& app, RawArguments& raw) {
         ->type_name("NAME");
     app.add_option("--tr", raw.tr,
                    "SN value TR, used when neither an --sn item nor the configuration gives one");
-    app.add_option("--to", raw.to, "SN value TO");
-    app.add_option("--zn", raw.zn, "SN value ZN");
-    app.add_option("--zr", raw.zr, "SN value ZR, replaced by the identification number file's number");
+    app.add_option("--to", raw.to, "SN value TO (the person who made the file)");
+    app.add_option("--zn", raw.zn, "SN value ZN (the name of the source system)");
+    app.add_option("--zr", raw.zr,
+                   "SN value ZR; wins over the identification number file, which is then not read");
     auto item = [&raw](bool enabled) {
         return [&raw, enabled](const std::string& value) { raw.sn.push_back({value, enabled}); };
     };
     app.add_option_function<std::string>(
-           "--sn", item(true), "SN item of the host, enabled (repeatable; order kept with --sn-disabled)")
+           "--sn", item(true),
+           "SN item, enabled; replaces the item of that name (TR, TO, ZN, ZR, OS, DN, ...; repeatable)")
         ->type_name("NAME=VALUE")
         ->trigger_on_parse();
     app.add_option_function<std::string>("--sn-disabled", item(false),
@@ -237,8 +298,21 @@ void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
     app.add_option("--eol", raw.eol, "line ends of the SWDE file and the report (default: crlf)")
         ->type_name("crlf|lf")
         ->check(CLI::IsMember({"crlf", "lf"}).description(""));
+    app.add_option("--report-encoding", raw.reportEncoding,
+                   "encoding of the report's text (default: windows-1250, as the exporter writes it)")
+        ->type_name("windows-1250|utf-8")
+        ->check(CLI::IsMember({"windows-1250", "utf-8"}).description(""));
+    app.add_option("--precision", options.precision,
+                   "rounds the coordinates written to N decimals (default: as they come)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 9).description(""));
+    app.add_flag("--transliterate", options.transliterate,
+                 "texts holding characters the SWDE file cannot („ ” – … € ...) "
+                 "get their ASCII forms instead of refusing the object; the changed texts are counted");
     app.add_flag("--skip-failures", options.skipFailures,
                  "report and skip input lines or features that give no object, instead of ending the run");
+    app.add_flag("--strict", options.strict,
+                 "a run with warnings ends with status 3 (the SWDE file is written)");
     app.add_flag("--progress", options.progress, "show progress on standard error");
     app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
     app.add_option(
@@ -259,7 +333,8 @@ CLI::Option* Collect(CLI::App& app, const char* name, Target& target, const char
         ->trigger_on_parse();
 }
 
-void AddGisOptions(CLI::App& app, GisOptions& gis) {
+void AddGisOptions(CLI::App& app, ExportOptions& options) {
+    GisOptions& gis = options.gis;
     Collect(app, "--layer", gis.layers,
             "layer to read (repeatable; default: every layer, in the source's order)")
         ->type_name("NAME");
@@ -267,6 +342,7 @@ void AddGisOptions(CLI::App& app, GisOptions& gis) {
         ->type_name("EXPR");
     app.add_option("--t-srs", gis.targetSrs, "reprojects to this coordinate system (EPSG:2177, WKT, ...)")
         ->type_name("SRS");
+
     Collect(app, "--oo", gis.openOptions, "open option of the GDAL driver (repeatable)")
         ->type_name("NAME=VALUE");
     app.add_option("--code-field", gis.codeField,
@@ -296,7 +372,7 @@ void AddSourceOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) 
                    "how INPUT is read (default: jsonl for -, *.jsonl and *.ndjson, else gis)")
         ->type_name("auto|jsonl|gis")
         ->check(CLI::IsMember({"auto", "jsonl", "gis"}).description(""));
-    AddGisOptions(app, options.gis);
+    AddGisOptions(app, options);
 }
 
 bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError& usage) {
@@ -313,6 +389,20 @@ bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError&
     }
     if (options.input == "-")
         return usage("INPUT: standard input is read as JSON Lines only (GDAL reads /vsistdin/)");
+    if (!options.mapFile.empty()) {
+        for (const std::string& given : raw.gisGiven) {
+            for (const char* mapped : kMappedOptions) {
+                if (given == mapped)
+                    return usage(given + ": the mapping " + options.mapFile +
+                                 " names the layers and their fields (give it in its [[layer]] tables)");
+            }
+        }
+        auto mapping = std::make_shared<CLayerMapping>();
+        std::string problem;
+        if (!mapping->Load(options.mapFile, problem))
+            return usage("--map: " + problem);
+        options.gis.mapping = std::move(mapping);
+    }
     for (const std::string& option : options.gis.openOptions) {
         if (option.find('=') == std::string::npos || option[0] == '=')
             return usage("--oo '" + ToolTextShown(option) + "': expected NAME=VALUE");
@@ -323,14 +413,27 @@ bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError&
         if (name->empty())
             return usage("a field option names no field");
     }
+    for (const std::string& given : raw.gisGiven) {
+        for (const char* field : kFieldOptions) {
+            if (given == field)
+                options.gis.namedFieldOptions.push_back(given);
+        }
+    }
     std::string problem;
-    if (!options.gis.targetSrs.empty() && !CheckTargetSrs(options.gis.targetSrs, problem))
-        return usage("--t-srs '" + ToolTextShown(options.gis.targetSrs) + "': " + problem);
+    for (auto [option, srs] :
+         {std::pair{"--t-srs", &options.gis.targetSrs}, {"--s-srs", &options.gis.sourceSrs}}) {
+        if (!srs->empty() && !CheckTargetSrs(*srs, problem))
+            return usage(std::string(option) + " '" + ToolTextShown(*srs) + "': " + problem);
+    }
     return true;
 }
 
 bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions& options, UsageError& usage) {
     options.eol = raw.eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
+    options.reportEncoding = raw.reportEncoding == "utf-8" ? ReportEncoding::Utf8 : ReportEncoding::Cp1250;
+    options.gis.transliterate = options.transliterate;
+    options.zrGiven = raw.zrGiven;
+    options.gis.systemName = raw.coordSys;
     return SourceSettings(raw, options, usage) && Paths(options, usage) &&
            Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
            LibraryText("--coord-sys", raw.coordSys, options.coordSys, usage) &&
@@ -338,6 +441,27 @@ bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions&
            LibraryText("--to", raw.to, options.snTO, usage) &&
            LibraryText("--zn", raw.zn, options.snZN, usage) &&
            LibraryText("--zr", raw.zr, options.snZR, usage) && SnItems(raw.sn, options, usage);
+}
+
+// CLI11 checks the required options before it looks at unknown ones, which would tell "swde-export --foo"
+// that INPUT is required: unknown options are looked for first. An option's value is passed over.
+std::string UnknownOption(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        const bool longName = arg[1] == '-';
+        const std::string name = longName ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (!option)
+            return name;
+        const bool valueAttached = longName ? arg.find('=') != std::string::npos : arg.size() > 2;
+        if (option->get_type_size() != 0 && !valueAttached)
+            ++i;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -356,6 +480,12 @@ int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEp
     AddSnOptions(app, raw);
     AddRunOptions(app, options, raw);
     app.footer(GisInputAvailable() ? std::string(kGisFooter) + kFooter : std::string(kFooter));
+    UsageError usage(err);
+    std::string unknown = UnknownOption(app, argc, argv);
+    if (!unknown.empty()) {
+        (void)usage("unknown option '" + ToolTextShown(unknown) + "'");
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -365,6 +495,6 @@ int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEp
         if (GisInputAvailable() && app.count(name) > 0)
             raw.gisGiven.push_back(name);
     }
-    UsageError usage(err);
+    raw.zrGiven = app.count("--zr") > 0;
     return Settle(raw, sourceDateEpoch, options, usage) ? -1 : kExitUsage;
 }

@@ -7,8 +7,12 @@
 #include "common/CSwdeFileIO.h"
 #include "export/CSwdeSNItemVal.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CLayerMapping;
+struct SwdeConfigNames;
 
 /// Exit statuses of swde-export.
 enum ToolExit {
@@ -26,22 +30,39 @@ enum class InputFormat {
 
 /// The reading and mapping of a GIS source. Names are UTF-8, as OGR gives them.
 struct GisOptions {
-    std::vector<std::string> layers;      ///< empty: every layer, in the source's order
-    std::string where;                    ///< attribute filter of every layer read; empty: none
-    std::string targetSrs;                ///< empty: coordinates as the source holds them
+    std::vector<std::string> layers; ///< empty: every layer, in the source's order
+    std::string where;               ///< attribute filter of every layer read; empty: none
+    std::string targetSrs;           ///< --t-srs; empty: none given
+    std::string sourceSrs;           ///< --s-srs: the CRS of layers that declare none; empty: none
+    /// The EPSG code of the --coord-sys system ("EPSG:2177"), empty for a local system: layers in
+    /// another CRS are reprojected to it.
+    std::string systemSrs;
+    std::string systemName;               ///< --coord-sys, UTF-8, for messages
     std::vector<std::string> openOptions; ///< NAME=VALUE open options of the driver
     std::string codeField = "appCode";    ///< the object code's field; a layer without it gives its name
     std::string identField = "ident";
     std::string ident2Field = "ident2";
     std::string headerFlagField = "headerFlag";
     std::vector<std::string> ignoredFields; ///< fields never read
-    bool swapXy = true;                     ///< write the source's second coordinate first
+    /// The field options given on the command line (--code-field, ...): a layer must have those fields.
+    std::vector<std::string> namedFieldOptions;
+    bool swapXy = true;         ///< write the source's second coordinate first
+    bool transliterate = false; ///< texts the SWDE file cannot hold are given in ASCII where they can be
+    /// The --map file, parsed and checked against the configuration; null: layers and fields are named
+    /// with the codes.
+    std::shared_ptr<const CLayerMapping> mapping;
+    /// The codes of the configuration: which fields of a layer without mapping are exported.
+    std::shared_ptr<const SwdeConfigNames> configNames;
 };
+
+/// How the report is written.
+enum class ReportEncoding { Cp1250, Utf8 };
 
 struct ExportOptions {
     std::string input; ///< "-" for standard input
     InputFormat inputFormat = InputFormat::JsonLines;
     GisOptions gis;
+    std::string mapFile; ///< --map; empty: none
     std::string config;
     std::string output;
     std::string idFile;  ///< empty: swde-id.ini beside the configuration
@@ -52,11 +73,16 @@ struct ExportOptions {
     // Constructor texts, Windows-1250.
     std::string coordSys;
     std::string snTR, snTO, snZN, snZR;
+    bool zrGiven = false; ///< --zr (or --sn ZR=): the identification number file is not read
     COrvArray<CSwdeSNItemVal> snItems;
 
     bool clockFixed = false;
     COrvDateTime clock;
     SwdeEol eol = SwdeEol::CrLf;
+    ReportEncoding reportEncoding = ReportEncoding::Cp1250;
+    int precision = -1;         ///< decimals of the coordinates written; -1: as they come
+    bool strict = false;        ///< a run with warnings ends with kExitPartial
+    bool transliterate = false; ///< texts the SWDE file cannot hold are written in ASCII where they can be
     bool skipFailures = false;
     bool progress = false;
     bool quiet = false;

@@ -4,7 +4,10 @@
 // place only when it is complete.
 #include "ExportRun.h"
 
+#include "ConfigNames.h"
+#include "CoordSystems.h"
 #include "InputOpen.h"
+#include "LayerMapping.h"
 #include "TermProgress.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
@@ -14,14 +17,22 @@
 #include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
 
 /// Messages printed to the terminal as they arise; the rest are only counted there (all are in the report).
+/// The exporter's warnings have as many places of their own.
 constexpr int kShownMessages = 10;
 /// Rejected objects and skipped lines listed one by one in the report. Each takes an entry of the
 /// exporter's error register, which is searched from the start for every message, so an unbounded list
@@ -30,6 +41,30 @@ constexpr int kShownMessages = 10;
 constexpr long kListedProblems = 1000;
 /// Notes of the source (a GIS driver's warnings) reported one by one; further ones are dropped.
 constexpr int kListedNotes = 100;
+
+// The terminal's line for a warning of the exporter, from what its register keeps of it: the code and
+// the two keys the warning was printed under (the report has its full text).
+std::string WarningText(const CSwdeErrReg& entry) {
+    std::string first = ToolTextForTerminal(SwdeField(entry.objCode));
+    std::string second = ToolTextForTerminal(SwdeField(entry.item));
+    switch (entry.code) {
+    case kWarnNoAttribute:
+        return first + ": objects without a value of the attribute " + second +
+               ", which the configuration writes (left out)";
+    case kWarnNoRelation:
+        return first + ": relation " + second + " is not one of the object's in the configuration (left out)";
+    case kWarnNoDictValue:
+        return "dictionary " + first + " has no entry for the value '" + second + "' (written empty)";
+    case kWarnValueChanged:
+        return first + ": the land-use value '" + second + "' was changed by a dictionary";
+    case kWarnValueNotHeld:
+        return first + ": a value the type of the attribute " + second + " cannot hold (written empty)";
+    case kWarnUnknownIdMethod:
+        return "the configuration names an unknown identifier method " + first;
+    default:
+        return "warning " + std::to_string(entry.code) + " (" + first + ", " + second + ")";
+    }
+}
 
 // A register key of the tool's own. It starts with a control character, which no code or identifier read
 // from the input can hold, so it never meets the key of an object.
@@ -65,29 +100,48 @@ public:
 private:
     bool PreparePaths();
     bool Configure();
+    COrvError ReadConfiguration();
+    bool ConfigurationFailed(const COrvError& config);
+    bool CheckNames();
     bool OpenInput();
+    bool OpenReport(const std::string& unreported = std::string());
+    bool OpenExport();
     bool ExportAll();
     bool ExportOne(CSwdeObject& object);
     COrvError ComputeValues(CSwdeObject& object);
     bool InputError(const std::string& message);
     void SourceNote(const std::string& utf8);
     std::string ProblemKey(const std::string& key);
+    void ShowNewWarnings();
+    void RoundCoordinates(CSwdeObject& object) const;
+    bool SomethingExported();
     bool Assemble();
     void Abandon();
     void Finish(bool written);
+    void FinishReport();
+    int Warnings() const;
+    void PrintSummary(bool written);
     void PrintFileCalls();
-    bool CoordSystemKnown();
 
+    void Show(const std::string& utf8, int& shownSoFar, int& unshownSoFar);
     void Message(const std::string& utf8);
     bool Fatal(const std::string& utf8);
-    void ReportToolError(const std::string& utf8, const char* objCode, const std::string& item);
+    bool Usage(const std::string& utf8);
+    void ReportToolError(const std::string& utf8, const char* objCode, const std::string& item,
+                         bool warning = false);
+    void Warning(const std::string& utf8);
     void Progress();
 
     const ExportOptions& options;
     std::FILE* err;
 
     std::string sysDir, iniName, idFile, altDir, reportPath, tempDir;
+    // The report the exporter writes: the report itself, or with --report-encoding utf-8 a file of the
+    // temporary directory whose text is appended to the report in UTF-8 at the end.
+    std::string libraryReport;
     std::unique_ptr<CPendingOutput> pending;
+    int failStatus = kExitFailed; // of a run that writes no SWDE file
+    GisOptions gis;               // the run's: with the target system and the configuration's names
 
     // Host-owned objects the exporter keeps references to for its whole life.
     COrvArray<CSwdeSNItemVal> snItems;
@@ -103,8 +157,14 @@ private:
     bool exportOpen = false;
     bool keepTemp = false;   // a file failure ended the run: the temporary object file stays
     bool reportOpen = false; // the report was opened; the exporter closes it itself when a write fails
+    // What reaches the report before it is opened (it opens once the run is known to go ahead).
+    std::vector<std::function<void()>> deferred;
 
     long objectsRead = 0, rejected = 0, skipped = 0;
+    long transliterated = 0; // texts given their ASCII forms
+    long sourceWarnings = 0; // warnings among the source's notes
+    int warningsSeen = 0;    // entries of the exporter's register looked at
+    int warningsShown = 0, warningsUnshown = 0;
     int shown = 0, unshown = 0;
     long listed = 0; // rejected objects and skipped lines so far
     int notes = 0;
@@ -114,16 +174,25 @@ private:
     std::unique_ptr<CInputSource> source;
 };
 
-void CExportRun::Message(const std::string& utf8) {
+// Messages and warnings each have kShownMessages places on the terminal; the rest are counted.
+void CExportRun::Show(const std::string& utf8, int& shownSoFar, int& unshownSoFar) {
     if (options.quiet)
         return;
-    if (shown < kShownMessages) {
+    if (shownSoFar < kShownMessages) {
         bar.Break();
         std::fprintf(err, "swde-export: %s\n", utf8.c_str());
-        ++shown;
+        ++shownSoFar;
     } else {
-        ++unshown;
+        ++unshownSoFar;
     }
+}
+
+void CExportRun::Message(const std::string& utf8) {
+    Show(utf8, shown, unshown);
+}
+
+void CExportRun::Warning(const std::string& utf8) {
+    Show(utf8, warningsShown, warningsUnshown);
 }
 
 bool CExportRun::Fatal(const std::string& utf8) {
@@ -132,13 +201,34 @@ bool CExportRun::Fatal(const std::string& utf8) {
     return false;
 }
 
+// A mistake of the command line or the mapping found once the configuration and the source are known:
+// nothing has been written, the report included.
+bool CExportRun::Usage(const std::string& utf8) {
+    failStatus = kExitUsage;
+    std::fprintf(err, "swde-export: error: %s; nothing written\n", utf8.c_str());
+    return false;
+}
+
 // The tool's own problems (input lines, paths) go into the report like the exporter's errors, under keys
 // of the tool's own.
-void CExportRun::ReportToolError(const std::string& utf8, const char* objCode, const std::string& item) {
+void CExportRun::ReportToolError(const std::string& utf8, const char* objCode, const std::string& item,
+                                 bool warning) {
     if (!exporter)
         return;
     COrvError error = ORV_ERR(COrvError(ToolTextForReport(utf8), nullptr, kErrGeneral, false));
-    exporter->PrintErrMsg(error, objCode, item.c_str(), false);
+    exporter->PrintErrMsg(error, objCode, item.c_str(), warning);
+}
+
+// A file of the temporary directory, made empty and private; empty text when it cannot be made.
+std::string MakeTempFile(const std::string& dir, const char* stem) {
+    std::string pattern = dir + stem + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return name.data();
 }
 
 bool CExportRun::PreparePaths() {
@@ -156,62 +246,136 @@ bool CExportRun::PreparePaths() {
     std::string problem;
     if (!pending->Create(problem))
         return Fatal(problem + "; no SWDE file written");
+    libraryReport = reportPath;
+    if (options.reportEncoding == ReportEncoding::Utf8) {
+        libraryReport = MakeTempFile(tempDir, "swde-report");
+        if (libraryReport.empty())
+            return Fatal("cannot create a file in " + tempDir + ": " + std::strerror(errno) +
+                         "; no SWDE file written");
+    }
     return true;
 }
 
-bool CExportRun::CoordSystemKnown() {
-    for (const CCoorSyst& system : exporter->coordSyst) {
-        if (system.name.CompareNoCase(options.coordSys.c_str()) == 0)
-            return true;
+// With --zr the identification number file is not read: the reader is given an empty file of the
+// temporary directory in its place, which supplies no number, so the value of --zr stays.
+COrvError CExportRun::ReadConfiguration() {
+    std::string emptyIdFile, idPath = idFile;
+    if (options.zrGiven) {
+        emptyIdFile = MakeTempFile(tempDir, "swde-id");
+        if (emptyIdFile.empty() || !ToolPathFrom(sysDir, emptyIdFile, idPath))
+            idPath = idFile;
     }
-    return false;
+    COrvError config = exporter->ReadCfg(sysDir, altDir, idPath);
+    if (!emptyIdFile.empty())
+        (void)std::remove(emptyIdFile.c_str());
+    return config;
+}
+
+// The reader's error goes into the report with its banner, as every error of a run does; the terminal
+// is told which file is missing when that was the reason.
+bool CExportRun::ConfigurationFailed(const COrvError& config) {
+    std::string text = "configuration: " + OneLine(config);
+    if (!options.zrGiven && !FileExists(sysDir + idFile)) {
+        text += " (the identification number file, " + sysDir + idFile +
+                ": --id-file names another, --zr gives ZR without one";
+        if (!FileExists(options.config))
+            text += "; the configuration " + options.config + " is missing too";
+        text += ")";
+    }
+    if (!OpenReport(text))
+        return false;
+    exporter->PrintErrMsg(config, nullptr, nullptr, false);
+    return Fatal(text + "; no SWDE file written");
 }
 
 bool CExportRun::Configure() {
     exporter = std::make_unique<CFileSWDE20>(
-        pending->Path(), reportPath, snItems, hostNumber, exportedCount, tempDir, options.coordSys.c_str(),
+        pending->Path(), libraryReport, snItems, hostNumber, exportedCount, tempDir, options.coordSys.c_str(),
         options.snTR.c_str(), options.snTO.c_str(), options.snZN.c_str(), options.snZR.c_str());
     exporter->SetEol(options.eol);
     exporter->FileIO().faults = options.faults;
     if (options.clockFixed)
         exporter->Clock().SetFixed(options.clock);
     exporter->SetIniFName(iniName.c_str());
-    COrvError config = exporter->ReadCfg(sysDir, altDir, idFile);
+    COrvError config = ReadConfiguration();
+    if (config.IsFatal())
+        return ConfigurationFailed(config);
+    if (config.GetCode() != 0) {
+        deferred.push_back(
+            [this, config] { exporter->PrintErrMsg(config, nullptr, nullptr, config.IsWarning()); });
+        Message("configuration: " + OneLine(config));
+    }
+    return true;
+}
+
+// The names the command line and the mapping give, against the configuration: the coordinate system,
+// the codes of the mapping. The coordinate system's SN code tells the EPSG code GIS sources are written in.
+bool CExportRun::CheckNames() {
+    const CCoorSyst* chosen = nullptr;
+    for (const CCoorSyst& system : exporter->coordSyst) {
+        if (!chosen && system.name.CompareNoCase(options.coordSys.c_str()) == 0)
+            chosen = &system;
+    }
+    if (!chosen) {
+        std::string problem = "the configuration " + options.config + " has no coordinate system named '" +
+                              ToolTextForTerminal(options.coordSys) + "' (--coord-sys)";
+        if (!OpenReport())
+            return false;
+        ReportToolError(problem, Key("config").c_str(), Key("coord-sys"));
+        return Fatal(problem + "; no SWDE file written");
+    }
+    gis = options.gis;
+    gis.systemSrs = SwdeEpsgOfSystem(chosen->code.view());
+    if (options.inputFormat != InputFormat::Gis)
+        return true;
+    auto names = std::make_shared<SwdeConfigNames>(SwdeConfigNames::Of(*exporter));
+    std::string problem;
+    if (gis.mapping && !gis.mapping->Check(*names, options.config, problem))
+        return Usage(problem);
+    gis.configNames = std::move(names);
+    return true;
+}
+
+bool CExportRun::OpenInput() {
+    CSourceProblem problem;
+    ExportOptions sourceOptions = options;
+    sourceOptions.gis = gis;
+    source = OpenInputSource(
+        sourceOptions, options.progress && !options.quiet,
+        [this](const std::string& text) { SourceNote(text); }, problem);
+    if (source)
+        return true;
+    if (problem.usage)
+        return Usage(problem.text);
+    if (!OpenReport())
+        return false;
+    ReportToolError(problem.text, Key("input").c_str(), Key("open"));
+    return Fatal(problem.text + "; no SWDE file written");
+}
+
+// The report opens once the run goes ahead, or to take the error that ends it; what the run had for it
+// until then follows the banner.
+bool CExportRun::OpenReport(const std::string& unreported) {
     COrvError report = exporter->FileRepOpen();
     if (report.GetCode() != 0) {
-        if (config.GetCode() != 0)
-            Message("configuration: " + OneLine(config));
-        return Fatal("report: " + OneLine(report) + "; no SWDE file written");
+        if (!unreported.empty())
+            Message(unreported);
+        std::string which = libraryReport == reportPath
+                                ? ""
+                                : " (the report's text before it goes to " + reportPath + " in UTF-8)";
+        return Fatal("report: " + OneLine(report) + which + "; no SWDE file written");
     }
     reportOpen = true;
     COrvError banner = exporter->PrintRepHead();
     if (banner.GetCode() != 0)
         Message("report: " + OneLine(banner));
-    // The report opens after the configuration is read, so the reader's error is printed only now.
-    if (config.GetCode() != 0) {
-        exporter->PrintErrMsg(config, nullptr, nullptr, config.IsWarning());
-        if (config.IsFatal())
-            return Fatal("configuration: " + OneLine(config) + "; no SWDE file written");
-        Message("configuration: " + OneLine(config));
-    }
-    if (!CoordSystemKnown()) {
-        std::string problem = "the configuration " + options.config + " has no coordinate system named '" +
-                              ToolTextForTerminal(options.coordSys) + "' (--coord-sys)";
-        ReportToolError(problem, Key("config").c_str(), Key("coord-sys"));
-        return Fatal(problem + "; no SWDE file written");
-    }
+    for (const auto& action : deferred)
+        action();
+    deferred.clear();
     return true;
 }
 
-bool CExportRun::OpenInput() {
-    std::string problem;
-    source = OpenInputSource(
-        options, options.progress && !options.quiet, [this](const std::string& text) { SourceNote(text); },
-        problem);
-    if (!source) {
-        ReportToolError(problem, Key("input").c_str(), Key("open"));
-        return Fatal(problem + "; no SWDE file written");
-    }
+bool CExportRun::OpenExport() {
     COrvError opened = exporter->FileExpOpen();
     if (opened.GetCode() != 0) {
         exporter->PrintErrMsg(opened, nullptr, nullptr, false);
@@ -263,20 +427,34 @@ bool CExportRun::InputError(const std::string& message) {
     return true;
 }
 
+// A source's warnings (its driver's among them) count as the exporter's do; its other notes (such as a
+// reprojection) only inform. Notes of opening the source wait for the report.
 void CExportRun::SourceNote(const std::string& utf8) {
+    bool warning = utf8.rfind(kWarningNote, 0) == 0 || utf8.rfind("GDAL: ", 0) == 0;
+    sourceWarnings += warning ? 1 : 0;
     if (++notes > kListedNotes)
         return;
-    ReportToolError(utf8, Key("note").c_str(), Key(std::to_string(notes).c_str()));
-    Message(utf8);
+    std::string key = Key(std::to_string(notes).c_str());
+    auto report = [this, utf8, key, warning] { ReportToolError(utf8, Key("note").c_str(), key, warning); };
+    if (reportOpen)
+        report();
+    else
+        deferred.push_back(report);
+    if (warning)
+        Warning(utf8);
+    else
+        Message(utf8);
 }
 
 // An error of Export rejects its object; a write error ends the run, as the exporter has closed the
 // temporary file. The report names the object and where the source holds it beside the exporter's
 // message, and the keys make each object's rejection an entry of its own.
 bool CExportRun::ExportOne(CSwdeObject& object) {
+    RoundCoordinates(object);
     COrvError error = ComputeValues(object);
     if (error.GetCode() == 0)
         error = exporter->Export(object);
+    ShowNewWarnings();
     if (error.GetCode() == 0)
         return true;
     if (error.GetMessage() == SwdeMessage(kMsgExportWrite)) {
@@ -308,6 +486,32 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
     Message(where + " rejected: " + OneLine(error));
     return true;
+}
+
+// The exporter's warnings as they enter its register, which lets each distinct one in once.
+void CExportRun::ShowNewWarnings() {
+    const COrvArray<CSwdeErrReg>& entries = exporter->GetErrReg();
+    for (; warningsSeen < entries.GetSize(); ++warningsSeen) {
+        if (SwdeIsWarningCode(entries[warningsSeen].code))
+            Warning("warning: " + WarningText(entries[warningsSeen]));
+    }
+}
+
+// Coordinates reprojected or computed by a GIS carry all 15 digits the format writes; --precision keeps
+// as many decimals as the data has (centimetres in cadastral data).
+void CExportRun::RoundCoordinates(CSwdeObject& object) const {
+    if (options.precision < 0)
+        return;
+    const double scale = std::pow(10.0, options.precision);
+    auto round = [scale](double& value) {
+        if (std::isfinite(value) && value < kSwdeNoValue)
+            value = std::round(value * scale) / scale;
+    };
+    for (CSwdeVertex& vertex : object.vertices) {
+        round(vertex.pos.x);
+        round(vertex.pos.y);
+        round(vertex.pos.z);
+    }
 }
 
 // Identifiers and land-use values whose configured method builds them from other attributes of the
@@ -358,6 +562,7 @@ bool CExportRun::ExportAll() {
             continue;
         }
         ++objectsRead;
+        transliterated += source->Transliterated();
         if (!ExportOne(object))
             return false;
         Progress();
@@ -402,11 +607,25 @@ void CExportRun::Abandon() {
         (void)std::remove(exporter->GetTempPath().c_str());
 }
 
+// A run that exported nothing but rejected or skipped what it read has no file to show for it: an empty
+// SWDE file would pass for a valid export.
+bool CExportRun::SomethingExported() {
+    if (exportedCount > 0 || (rejected == 0 && skipped == 0))
+        return true;
+    std::string problem = "no object was exported (" + Counted(rejected, "object") + " rejected, " +
+                          Counted(skipped, source->UnitName()) + " skipped)";
+    ReportToolError(problem, Key("output").c_str(), Key("none"));
+    return Fatal(problem + "; no SWDE file written");
+}
+
 void CExportRun::Finish(bool written) {
     if (source)
         source->SetNoteHandler(nullptr); // the report closes now
     if (!exporter)
         return;
+    if (transliterated > 0)
+        ReportToolError(Counted(transliterated, "text") + " given their ASCII forms (--transliterate)",
+                        Key("note").c_str(), Key("transliterated"), true);
     // A failed write makes the exporter close the report and print nothing more to it, without telling
     // its host; the user learns it here, even in a quiet run, as the report no longer holds every message.
     if (reportOpen && !exporter->IsReportOpen())
@@ -415,22 +634,60 @@ void CExportRun::Finish(bool written) {
     COrvError closed = exporter->FileRepClose();
     if (closed.GetCode() != 0)
         Message("report: " + OneLine(closed));
-    if (options.quiet)
+    FinishReport();
+    if (!options.quiet && failStatus != kExitUsage)
+        PrintSummary(written);
+}
+
+// With --report-encoding utf-8 the exporter's report is appended to the report in UTF-8.
+void CExportRun::FinishReport() {
+    if (libraryReport == reportPath)
         return;
-    int warnings = 0;
+    std::ifstream in(libraryReport, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string utf8 = SwdeCp1250ToUtf8(text.str());
+    if (utf8.empty() && in) {
+        (void)std::remove(libraryReport.c_str());
+        return;
+    }
+    std::FILE* out = std::fopen(reportPath.c_str(), "ab");
+    bool ok = out && std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
+    int why = errno;
+    ok = out && std::fclose(out) == 0 && ok;
+    if (!ok) {
+        std::fprintf(err, "swde-export: report: cannot write %s: %s; the report is %s (Windows-1250)\n",
+                     reportPath.c_str(), std::strerror(why), libraryReport.c_str());
+        return;
+    }
+    (void)std::remove(libraryReport.c_str());
+}
+
+int CExportRun::Warnings() const {
+    int warnings = static_cast<int>(sourceWarnings);
     for (const CSwdeErrReg& entry : exporter->GetErrReg()) {
         if (SwdeIsWarningCode(entry.code))
             ++warnings;
     }
+    return warnings;
+}
+
+void CExportRun::PrintSummary(bool written) {
     if (unshown > 0)
         std::fprintf(err, "swde-export: %s more in the report\n", Counted(unshown, "message").c_str());
+    if (warningsUnshown > 0)
+        std::fprintf(err, "swde-export: %s more in the report\n",
+                     Counted(warningsUnshown, "warning").c_str());
+    if (transliterated > 0)
+        std::fprintf(err, "swde-export: %s given their ASCII forms (--transliterate)\n",
+                     Counted(transliterated, "text").c_str());
     const char* unitName = source                                    ? source->UnitName()
                            : options.inputFormat == InputFormat::Gis ? "feature"
                                                                      : "line";
     std::string unit = std::string("input ") + unitName;
     std::fprintf(err, "swde-export: %s read, %d exported, %ld rejected, %s skipped, %s\n",
                  Counted(objectsRead, "object").c_str(), exportedCount, rejected,
-                 Counted(skipped, unit.c_str()).c_str(), Counted(warnings, "warning").c_str());
+                 Counted(skipped, unit.c_str()).c_str(), Counted(Warnings(), "warning").c_str());
     std::fprintf(err, "swde-export: %s%s; report: %s\n",
                  written ? "written: " : "not written: ", options.output.c_str(), reportPath.c_str());
 }
@@ -448,7 +705,8 @@ void CExportRun::PrintFileCalls() {
 int CExportRun::Run() {
     if (!PreparePaths())
         return kExitFailed;
-    bool written = Configure() && OpenInput() && ExportAll();
+    bool written = Configure() && CheckNames() && OpenInput() && OpenReport() && OpenExport() &&
+                   ExportAll() && SomethingExported();
     if (!written)
         Abandon();
     else
@@ -456,8 +714,9 @@ int CExportRun::Run() {
     Finish(written);
     PrintFileCalls();
     if (!written)
-        return kExitFailed;
-    return rejected > 0 || skipped > 0 ? kExitPartial : kExitOk;
+        return failStatus;
+    bool partial = rejected > 0 || skipped > 0 || (options.strict && Warnings() > 0);
+    return partial ? kExitPartial : kExitOk;
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct SwdeGisModule {
     const char* version; ///< of the build, which must be the tool's
     std::unique_ptr<CInputSource> (*open)(const std::string& name, const GisOptions& options,
                                           bool countFeatures, std::function<void(const std::string&)> notes,
-                                          std::string& problem);
+                                          CSourceProblem& problem);
     bool (*checkSrs)(const std::string& srs, std::string& problem);
 };
 

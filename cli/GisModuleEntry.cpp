@@ -6,7 +6,7 @@
 namespace {
 
 std::unique_ptr<CInputSource> Open(const std::string& name, const GisOptions& options, bool countFeatures,
-                                   std::function<void(const std::string&)> notes, std::string& problem) {
+                                   std::function<void(const std::string&)> notes, CSourceProblem& problem) {
     return COgrSource::Open(name, options, countFeatures, std::move(notes), problem);
 }
 

@@ -65,6 +65,7 @@ std::unique_ptr<CInputSource> OpenJsonLines(const ExportOptions& options, std::s
         return nullptr;
     }
     auto reader = std::make_unique<CJsonLinesFile>(stream, InputDisplayName(options));
+    reader->Parser().SetTransliterate(options.transliterate);
     std::error_code ec;
     bool file = stream == stdin ? StdinIsFile() : std::filesystem::is_regular_file(options.input, ec);
     if (stream != stdin && file) {
@@ -127,10 +128,10 @@ bool CheckTargetSrs(const std::string& srs, std::string& problem) {
 
 std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool countExtent,
                                               std::function<void(const std::string&)> notes,
-                                              std::string& problem) {
+                                              CSourceProblem& problem) {
 #ifdef SWDE20_HAVE_GDAL
     if (options.inputFormat == InputFormat::Gis) {
-        const SwdeGisModule* gis = GisModule(problem);
+        const SwdeGisModule* gis = GisModule(problem.text);
         if (!gis)
             return nullptr;
         std::unique_ptr<CInputSource> source =
@@ -147,5 +148,5 @@ std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool
     (void)notes;
 #endif
     (void)countExtent;
-    return OpenJsonLines(options, problem);
+    return OpenJsonLines(options, problem.text);
 }

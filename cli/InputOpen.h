@@ -30,7 +30,7 @@ std::string InputDisplayName(const ExportOptions& options);
 bool CheckTargetSrs(const std::string& srs, std::string& problem);
 
 /// Opens the run's source. `countExtent` asks for the source's extent first (for progress); `notes`
-/// receives the source's warnings. On failure returns null and describes the problem.
+/// receives the source's notes and warnings. On failure returns null and describes the problem.
 std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool countExtent,
                                               std::function<void(const std::string&)> notes,
-                                              std::string& problem);
+                                              CSourceProblem& problem);

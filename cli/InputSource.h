@@ -8,6 +8,16 @@
 #include <functional>
 #include <string>
 
+/// The notes of a source that are warnings (a run with warnings fails under --strict) begin with this.
+constexpr const char* kWarningNote = "warning: ";
+
+/// Why a source could not be opened: `usage` when the command line or the mapping names a layer or field
+/// the source lacks, or gives settings that contradict each other (a usage error), else the source failed.
+struct CSourceProblem {
+    std::string text;
+    bool usage = false;
+};
+
 /// One source of host objects.
 class CInputSource {
 public:
@@ -36,6 +46,8 @@ public:
     virtual const char* UnitName() const = 0;
     /// The share of the source read so far, 0 to 1, or a negative number when its extent is not known.
     virtual double Fraction() const { return -1; }
+    /// After Object: how many texts of the object were given their ASCII forms (--transliterate).
+    int Transliterated() const { return transliterated; }
 
     /// Receives the source's notes (a driver's warnings), UTF-8 texts without position.
     void SetNoteHandler(std::function<void(const std::string&)> handler) { noteHandler = std::move(handler); }
@@ -53,6 +65,7 @@ protected:
     }
 
     std::string message;
+    int transliterated = 0;
 
 private:
     std::function<void(const std::string&)> noteHandler;

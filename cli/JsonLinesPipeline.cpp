@@ -26,6 +26,7 @@ struct Unit {
     long long bytesRead = 0;
     size_t offset = 0, length = 0; // of the line's text in the batch
     size_t packedAt = 0;           // of the object in the batch's packed objects
+    int transliterated = 0;        // texts of the object given their ASCII forms
     std::string message;           // after Error and ReadError
 };
 
@@ -139,6 +140,7 @@ bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
 
 void CJsonLinesPipeline::Impl::Parse() {
     CJsonObjectParser parser;
+    parser.SetTransliterate(reader->Parser().Transliterates());
     CSwdeObject object; // each line's, before it is packed
     std::string problem;
     for (;;) {
@@ -159,6 +161,7 @@ void CJsonLinesPipeline::Impl::Parse() {
             std::string_view text(batch.text.data() + unit.offset, unit.length);
             if (parser.ParsePadded(text, object, problem)) {
                 unit.packedAt = batch.objects.Add(object);
+                unit.transliterated = parser.Transliterated();
             } else {
                 unit.status = Status::Error;
                 unit.message = reader->MessageAt(unit.line, problem);
@@ -232,6 +235,7 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
     if (p.sequential) {
         Status status = p.reader->Next(object);
         message = p.reader->Message();
+        transliterated = p.reader->Transliterated();
         return status;
     }
     if (p.finished)
@@ -252,6 +256,7 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object) {
             p.current->objects.Get(unit.packedAt, object);
+            transliterated = unit.transliterated;
             return Status::Object;
         }
         message = unit.message;

@@ -81,7 +81,8 @@ private:
 /// Fills one host object from a parsed document; the first problem is kept in `error`.
 class ObjectBuilder {
 public:
-    explicit ObjectBuilder(std::string& error_) : error(error_) {}
+    ObjectBuilder(std::string& error_, int* transliterated_)
+        : error(error_), transliterated(transliterated_) {}
 
     bool Build(sj::document& doc, CSwdeObject& object);
 
@@ -120,6 +121,7 @@ private:
     bool Rel(sj::object& members, const Where& where, CSwdeRel& rel);
 
     std::string& error;
+    int* transliterated; // null: texts are not transliterated
 };
 
 bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view key, char* field,
@@ -133,8 +135,11 @@ bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view 
     if (error_code code = value.get_string().get(utf8))
         return Json(code);
     std::string problem;
-    if (!ToolTextToField(utf8, field, width, problem))
+    bool changed = false;
+    if (!ToolTextToField(utf8, field, width, problem, transliterated ? &changed : nullptr))
         return Fail(where.Name(key) + ": " + problem);
+    if (changed)
+        ++*transliterated;
     return true;
 }
 
@@ -446,6 +451,8 @@ bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
 
 struct CJsonObjectParser::Impl {
     sj::parser parser;
+    bool transliterate = false;
+    int transliterated = 0;
 };
 
 CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
@@ -467,12 +474,25 @@ bool CJsonObjectParser::ParsePadded(std::string_view json, CSwdeObject& object, 
     error_code code =
         impl->parser.iterate(simdjson::padded_string_view(json.data(), json.size(), json.size() + kPadding))
             .get(doc);
-    ObjectBuilder builder(error);
+    impl->transliterated = 0;
+    ObjectBuilder builder(error, impl->transliterate ? &impl->transliterated : nullptr);
     if (code) {
         error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
         return false;
     }
     return builder.Build(doc, object);
+}
+
+void CJsonObjectParser::SetTransliterate(bool on) {
+    impl->transliterate = on;
+}
+
+bool CJsonObjectParser::Transliterates() const {
+    return impl->transliterate;
+}
+
+int CJsonObjectParser::Transliterated() const {
+    return impl->transliterated;
 }
 
 CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)
@@ -595,5 +615,6 @@ CJsonLinesReader::Status CJsonLinesReader::Next(CSwdeObject& object) {
         message = MessageAt(lineNumber, problem);
         return Status::Error;
     }
+    transliterated = parser.Transliterated();
     return Status::Object;
 }

@@ -30,6 +30,13 @@ public:
     /// Parse for a text followed by at least kPadding readable bytes of zeros.
     bool ParsePadded(std::string_view json, CSwdeObject& object, std::string& error);
 
+    /// Texts holding characters the SWDE file cannot hold are given their ASCII forms where they have one
+    /// (ToolTextToCp1250), instead of refusing the object.
+    void SetTransliterate(bool on);
+    bool Transliterates() const;
+    /// The texts of the last object parsed that were given their ASCII forms.
+    int Transliterated() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -78,6 +85,8 @@ public:
     double Fraction() const override;
     /// The size of the stream in bytes, when it is a file of known size.
     void SetSize(long long bytes) { size = bytes; }
+    /// The parser of the reader's lines (and the model of the parsers that read them on other threads).
+    CJsonObjectParser& Parser() { return parser; }
 
 private:
     enum class LineResult { Line, TooLong, End, Failed };

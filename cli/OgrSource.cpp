@@ -188,10 +188,10 @@ COgrSource::~COgrSource() {
 }
 
 std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisOptions& options,
-                                             bool countFeatures, NoteHandler notes, std::string& problem) {
+                                             bool countFeatures, NoteHandler notes, CSourceProblem& problem) {
     std::unique_ptr<COgrSource> source(new COgrSource());
     source->SetNoteHandler(std::move(notes));
-    if (!source->Prepare(name, options, countFeatures, problem))
+    if (!source->Prepare(name, options, countFeatures, problem.text))
         return nullptr;
     return source;
 }

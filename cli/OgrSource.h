@@ -20,7 +20,7 @@ public:
     /// reprojection and the field plans. With `countFeatures` the features are counted first, for
     /// Fraction(). Warnings of GDAL go to `notes`. On failure returns null and describes the problem.
     static std::unique_ptr<COgrSource> Open(const std::string& name, const GisOptions& options,
-                                            bool countFeatures, NoteHandler notes, std::string& problem);
+                                            bool countFeatures, NoteHandler notes, CSourceProblem& problem);
     ~COgrSource() override;
 
     Status Next(CSwdeObject& object) override;

@@ -20,6 +20,7 @@ struct Unit {
     std::string message;    // after Error and ReadError
     std::string where, key; // after Object and Error
     double fraction = -1;
+    int transliterated = 0;
     std::vector<std::string> notes; // given while the unit was read
     CSwdeObject object;
 };
@@ -95,6 +96,7 @@ bool CThreadedSource::Impl::Fill(Slot& slot) {
         unit.status = inner->Next(unit.object);
         filling = nullptr;
         unit.fraction = inner->Fraction();
+        unit.transliterated = inner->Transliterated();
         if (unit.status == Status::Error || unit.status == Status::ReadError)
             unit.message = inner->Message();
         if (unit.status == Status::Object || unit.status == Status::Error) {
@@ -142,6 +144,7 @@ CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
     if (p.sequential) {
         Status status = p.inner->Next(object);
         message = p.inner->Message();
+        transliterated = p.inner->Transliterated();
         return status;
     }
     if (p.finished)
@@ -166,6 +169,7 @@ CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
         for (const std::string& note : unit.notes)
             Note(note);
         p.fraction = unit.fraction;
+        transliterated = unit.transliterated;
         if (unit.status == Status::Object || unit.status == Status::Error) {
             p.where.swap(unit.where);
             p.key.swap(unit.key);

@@ -12,7 +12,7 @@ status=0
 ./build/cli/swde-export \
     --config examples/precinct/swde.ini \
     --output examples/out/precinct.swd \
-    --coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --zr 0.1 \
+    --coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 \
     --sn TR=1412 --timestamp 2015-03-07T09:05:03 \
     examples/precinct/objects.jsonl || status=$?
 echo "SWDE file: examples/out/precinct.swd"

@@ -140,13 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--temp-dir", "/nonexistent/dir"}, nullptr, "--temp-dir /nonexistent/dir"},
         UsageCase{{"--alt-dir", "/nonexistent/dir"}, nullptr, "--alt-dir /nonexistent/dir"}));
 
+// A configuration that is not there is the reader's error, reported as every other (the run's tests).
 TEST_F(CommandLineTest, MissingRequiredOptionsAndFilesAreUsageErrors) {
     const char* noConfig[] = {"swde-export", "-o", "x.swd", "-"};
     EXPECT_EQ(ParseCommandLine(4, noConfig, nullptr, options, out, err), kExitUsage);
     EXPECT_NE(err.str().find("--config is required"), std::string::npos) << err.str();
     std::string missing = dir.File("none.ini");
     const char* badConfig[] = {"swde-export", "-c", missing.c_str(), "-o", "x.swd", "-"};
-    EXPECT_EQ(ParseCommandLine(6, badConfig, nullptr, options, out, err), kExitUsage);
+    EXPECT_EQ(ParseCommandLine(6, badConfig, nullptr, options, out, err), -1) << err.str();
     std::string output = dir.Path();
     std::string config = dir.File("cfg.ini");
     const char* outputDir[] = {"swde-export", "-c", config.c_str(), "-o", output.c_str(), "-"};

@@ -187,7 +187,7 @@ TEST_F(ExportTool, DisabledZdItemIsLeftOut) {
 }
 
 TEST_F(ExportTool, IdentificationFileGivesZrAndMayLieElsewhere) {
-    ASSERT_EQ(Run(kGood, {"--zr", "ignored"}).status, 0);
+    ASSERT_EQ(Run(kGood).status, 0);
     EXPECT_TRUE(Contains(Output(), "NS, ZR, P.1061.2015.42")) << Output();
     fs::create_directories(dir.File("ids"));
     WriteFile(dir.File("ids/numer.ini"), "[IDENTIFICATION_NUMBER]\r\nNUMBER=1,GK.6640.2015.9\r\n");
@@ -199,6 +199,58 @@ TEST_F(ExportTool, IdentificationFileGivesZrAndMayLieElsewhere) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(Output(), "NS, ZR, GK.6640.2015.9")) << Output();
 }
+
+// The SN section holds every item once: an item given on the command line takes the place of the one
+// the run would write otherwise, the fixed ones (TO, ZN, ZR, DN, HR) included.
+struct SnCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool withIdFile;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportToolSn : public ExportTool, public ::testing::WithParamInterface<SnCase> {};
+
+TEST_P(ExportToolSn, WritesEachItemOnce) {
+    const SnCase& c = GetParam();
+    if (!c.withIdFile)
+        fs::remove(dir.File("swde-id.ini"));
+    ToolResult r = Run(kGood, c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string out = ToLf(Output());
+    size_t start = out.find("\nSN;\n");
+    std::string section = out.substr(start, out.find("\nSX;\n") + 1 - start);
+    for (const std::string& line : c.lines)
+        EXPECT_TRUE(Contains(section, "\n" + line + "\n")) << line << "\n" << section;
+    std::vector<std::string> names;
+    for (size_t at = section.find("\n  N"); at != std::string::npos; at = section.find("\n  N", at + 1))
+        names.push_back(section.substr(at + 7, section.find(',', at + 7) - at - 7));
+    for (const std::string& name : names)
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name << "\n" << section;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ExportToolSn,
+    ::testing::Values(
+        SnCase{"zr_wins_over_the_identification_file", {"--zr", "ZR.7"}, true, {"  NS, ZR, ZR.7"}},
+        SnCase{"zr_needs_no_identification_file", {"--zr", "ZR.7"}, false, {"  NS, ZR, ZR.7"}},
+        SnCase{"sn_replaces_the_runs_values",
+               {"--to", "A", "--sn", "TO=Jan Nowak", "--sn", "ZN=EWID", "--sn-disabled", "ZR=P.9"},
+               false,
+               {"  NS, TO, Jan Nowak", "  NS, ZN, EWID", "  NS, ZR, P.9"}},
+        SnCase{"sn_replaces_the_default_items",
+               {"--sn", "OS=strefa 6", "--sn", "UH=PL-EVRF2007-NH", "--sn", "OP=Inny cel"},
+               true,
+               {"  NS, OS, strefa 6", "  NS, UH, PL-EVRF2007-NH", "  NS, OP, Inny cel"}},
+        SnCase{"sn_gives_the_date_and_the_time",
+               {"--timestamp", "2015-03-07T09:05:03", "--sn", "DN=2015-03-09", "--sn", "HR=12:00:01"},
+               true,
+               {"  NS, DN, 2015-03-09", "  NU, HR, 12:00:01"}}),
+    CaseName<SnCase>);
 
 TEST_F(ExportTool, MissingIdentificationFileEndsTheRun) {
     fs::remove(dir.File("swde-id.ini"));
@@ -500,13 +552,202 @@ INSTANTIATE_TEST_SUITE_P(
                   "--timestamp '07.03.2015'"},
         UsageCase{
             "bad_sn", {"-c", "swde.ini", "-o", "out.swd", "--sn", "TR", "in.jsonl"}, "expected NAME=VALUE"},
-        UsageCase{"unknown_option", {"-c", "swde.ini", "-o", "out.swd", "--fast", "in.jsonl"}, "--fast"}),
+        UsageCase{"unknown_option", {"-c", "swde.ini", "-o", "out.swd", "--fast", "in.jsonl"}, "--fast"},
+        UsageCase{"unknown_option_alone", {"--foo"}, "unknown option '--foo'"},
+        UsageCase{"unknown_option_after_a_value",
+                  {"-c", "swde.ini", "--where", "--x", "--foo", "in.jsonl"},
+                  "unknown option '--foo'"},
+        UsageCase{"bad_precision",
+                  {"-c", "swde.ini", "-o", "out.swd", "--precision", "12", "in.jsonl"},
+                  "--precision"},
+        UsageCase{"bad_report_encoding",
+                  {"-c", "swde.ini", "-o", "out.swd", "--report-encoding", "latin2", "in.jsonl"},
+                  "--report-encoding"},
+        UsageCase{"bad_sn_date",
+                  {"-c", "swde.ini", "-o", "out.swd", "--sn", "DN=07.03.2015", "in.jsonl"},
+                  "--sn DN='07.03.2015': expected the date YYYY-MM-DD"}),
     CaseName<UsageCase>);
 
 TEST_F(ExportTool, BadSourceDateEpochIsAUsageError) {
     ToolResult r = Run(kGood, {}, {"SOURCE_DATE_EPOCH=yesterday"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(Contains(r.err, "SOURCE_DATE_EPOCH 'yesterday'")) << r.err;
+}
+
+// The mistakes of a run that the tool finds once it reads the configuration or the input: each ends with
+// its message and status, and a run that writes no SWDE file leaves an existing one as it was.
+struct MistakeCase {
+    const char* name;
+    std::vector<std::string> args; // before the input
+    std::string input;
+    const char* removed; // a fixture file taken away first, or null
+    int status;
+    std::string message;
+    std::string reported; // in the report, or empty
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportToolMistake : public ExportTool, public ::testing::WithParamInterface<MistakeCase> {};
+
+TEST_P(ExportToolMistake, EndsWithItsMessageAndStatus) {
+    const MistakeCase& c = GetParam();
+    WriteFile(dir.File("out.swd"), "the previous export\r\n");
+    if (c.removed)
+        fs::remove(dir.File(c.removed));
+    WriteFile(dir.File("in.jsonl"), c.input);
+    std::vector<std::string> args = {"-o", "out.swd", "--coord-sys", "2000-6"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("in.jsonl");
+    ToolResult r = RunTool(dir.Path(), args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    if (!c.reported.empty()) {
+        EXPECT_TRUE(Contains(Report(), Cp1250(c.reported))) << Report();
+    }
+    if (c.status == 1 || c.status == 2) {
+        EXPECT_EQ(Output(), "the previous export\r\n");
+    }
+}
+
+const std::string kRejected = R"({"appCode": "G5XYZ", "ident": "X.1"})"
+                              "\n"
+                              R"({"appCode": "G5XYZ", "ident": "X.2"})"
+                              "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ExportToolMistake,
+    ::testing::Values(
+        MistakeCase{"missing_configuration",
+                    {"-c", "none.ini"},
+                    kGood,
+                    nullptr,
+                    1,
+                    "swde-export: error: configuration: Brak pliku ./none.ini w katalogu systemowym!",
+                    "Raport z eksportu pliku w formacie SWDE 2.0.\r\n\r\nBłąd:\r\nBrak pliku ./none.ini w "
+                    "katalogu systemowym!"},
+        MistakeCase{"missing_identification_file",
+                    {"-c", "swde.ini"},
+                    kGood,
+                    "swde-id.ini",
+                    1,
+                    "Brak pliku ./swde-id.ini w katalogu systemowym! (the identification number file, "
+                    "./swde-id.ini: --id-file names another, --zr gives ZR without one)",
+                    "Brak pliku ./swde-id.ini"},
+        MistakeCase{"every_object_rejected",
+                    {"-c", "swde.ini"},
+                    kRejected,
+                    nullptr,
+                    1,
+                    "swde-export: error: no object was exported (2 objects rejected, 0 lines skipped); no "
+                    "SWDE file written",
+                    "no object was exported (2 objects rejected, 0 lines skipped)"},
+        MistakeCase{"every_line_skipped",
+                    {"-c", "swde.ini", "--skip-failures"},
+                    "{\"appCode\": 1}\n",
+                    nullptr,
+                    1,
+                    "no object was exported (0 objects rejected, 1 line skipped)",
+                    ""},
+        MistakeCase{"warnings_under_strict",
+                    {"-c", "swde.ini", "--strict"},
+                    kGood,
+                    nullptr,
+                    3,
+                    "3 objects read, 3 exported, 0 rejected, 0 input lines skipped, 6 warnings",
+                    ""},
+        MistakeCase{"text_the_file_cannot_hold",
+                    {"-c", "swde.ini"},
+                    R"({"appCode": "G5ADR", "attrs": [{"name": "G5ULC", "text": "Aleja „Róż”"}]})"
+                    "\n",
+                    nullptr,
+                    1,
+                    "in.jsonl:1: attrs[0].text: character '„' (U+201E) at position 7 cannot be written in an "
+                    "SWDE file, which is ISO-8859-2",
+                    ""}),
+    CaseName<MistakeCase>);
+
+// The first ten distinct warnings are shown as they arise, the others counted; all are in the report.
+TEST_F(ExportTool, WarningsAreShownAndCounted) {
+    std::string rels;
+    for (int i = 1; i <= 12; ++i)
+        rels +=
+            std::string(i > 1 ? ", " : "") + R"({"name": "G5R)" + std::to_string(i) + R"(", "localId": "A"})";
+    std::string input = kGood + R"({"appCode": "G5KLU", "ident": "KLU.2", "rels": [)" + rels + "]}\n";
+    ToolResult r = Run(input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t shown = 0;
+    for (size_t at = r.err.find("swde-export: warning: "); at != std::string::npos;
+         at = r.err.find("swde-export: warning: ", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 10u) << r.err;
+    EXPECT_TRUE(Contains(r.err,
+                         "swde-export: warning: G5KLU: objects without a value of the attribute G5DTW, "
+                         "which the configuration writes (left out)\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "swde-export: 10 warnings more in the report\n")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "4 objects read, 4 exported, 0 rejected, 0 input lines skipped, 20 warnings"))
+        << r.err;
+    EXPECT_TRUE(Contains(Report(), "Brak relacji 'G5R12'")) << Report();
+    EXPECT_EQ(Run(input, {"--strict"}).status, 3);
+}
+
+// Typographic characters become their ASCII forms, counted on the terminal and in the report; whatever
+// the threads, and still refused where there is no ASCII form.
+TEST_F(ExportTool, TransliterateGivesAsciiFormsAndCountsThem) {
+    const std::string input =
+        R"({"appCode": "G5ADR", "ident": "ADR.1", "attrs": [{"name": "G5ULC", "text": "„Róż” – aleja…"},)"
+        R"( {"name": "G5MSC", "text": "Łódź"}, {"name": "G5NRA", "text": "7€"}]})"
+        "\n"
+        R"({"appCode": "G5ADR", "ident": "ADR.2", "attrs": [{"name": "G5MSC", "text": "Košice"}]})"
+        "\n";
+    for (const char* threads : {"1", "3"}) {
+        ToolResult r = Run(input, {"--transliterate", "--threads", threads});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Contains(r.err, "swde-export: 3 texts given their ASCII forms (--transliterate)\n"))
+            << r.err;
+        std::string out = Output();
+        EXPECT_TRUE(Contains(out, "  D, G5ULC, D,,,R\xF3\xBF\" - aleja...\r\n")) << out;
+        EXPECT_TRUE(Contains(out, "  D, G5MSC, D,\xA3\xF3"
+                                  "d\xBC\r\n"))
+            << "kept as it is";
+        EXPECT_TRUE(Contains(out, "  D, G5NRA, D,7EUR\r\n")) << out;
+        EXPECT_TRUE(Contains(out, "  D, G5MSC, D,Kosice\r\n")) << out;
+        EXPECT_TRUE(Contains(Report(), "3 texts given their ASCII forms (--transliterate)")) << Report();
+    }
+    ToolResult r = Run(R"({"appCode": "G5ADR", "attrs": [{"name": "G5MSC", "text": "Київ"}]})"
+                       "\n",
+                       {"--transliterate"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "character 'К' (U+041A) at position 1 cannot be written in Windows-1250"))
+        << r.err;
+}
+
+TEST_F(ExportTool, PrecisionRoundsTheCoordinatesWritten) {
+    const std::string input = R"({"appCode": "G5PZG", "ident": "PZG.1", "vertices": [{"x": 5712345.674999,)"
+                              R"( "y": 6543210.125001, "z": 101.2349}]})"
+                              "\n";
+    ASSERT_EQ(Run(input).status, 0);
+    EXPECT_TRUE(Contains(Output(), "  P, G, 5712345.674999,6543210.125001,101.2349;")) << Output();
+    ASSERT_EQ(Run(input, {"--precision", "2"}).status, 0);
+    EXPECT_TRUE(Contains(Output(), "  P, G, 5712345.67,6543210.13,101.23;")) << Output();
+    ASSERT_EQ(Run(input, {"--precision", "0"}).status, 0);
+    EXPECT_TRUE(Contains(Output(), "  P, G, 5712346,6543210,101;")) << Output();
+}
+
+// The report's text in UTF-8 is appended to what the report held, whatever that was.
+TEST_F(ExportTool, ReportInUtf8) {
+    WriteFile(dir.File("out.swd.log"), "earlier\n");
+    ToolResult r =
+        Run(kRejected + kGood, {"--report-encoding", "utf-8", "--timestamp", "2015-03-07T09:05:03"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    std::string report = Report();
+    EXPECT_EQ(report.rfind("earlier\n", 0), 0u) << report;
+    EXPECT_TRUE(Contains(report, "Data: 2015-03-07, Czas: 09:05:03")) << report;
+    EXPECT_TRUE(Contains(report, "Obiekt został odrzucony")) << report;
+    EXPECT_EQ(Left(), (std::vector<std::string>{"out.swd", "out.swd.log"})) << "no file of its own is left";
 }
 
 TEST_F(ExportTool, HelpAndVersionExitWith0) {

@@ -437,14 +437,18 @@ TEST_F(GisExport, ConnectionPasswordsAreNeverShown) {
     EXPECT_FALSE(Contains(r.err + Report(), "tajne")) << r.err;
 }
 
+// Objects without warnings, which would break the bar with their lines.
 TEST_F(GisExport, ProgressIsShownAsGdalsToolsShowIt) {
     Write("layers.gpkg", AllLayers());
-    ToolResult r = Run("layers.gpkg", {"--progress"});
+    ToolResult r = Run("layers.gpkg", {"--progress", "--layer", "G5ADR"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n")) << r.err;
     r = Run("layers.gpkg", {"--progress", "-q"});
     EXPECT_EQ(r.err, "");
-    WriteFile(dir.File("layers.jsonl"), ReadFile(DataPath("cli/gis/layers.jsonl")));
+    WriteFile(dir.File("layers.jsonl"),
+              "{\"appCode\": \"G5ADR\", \"ident\": \"ADR.1\", \"attrs\": [{\"name\": "
+              "\"G5MSC\", \"text\": \"Łódź\"}, {\"name\": \"G5ULC\", \"text\": \"Długa\"}, "
+              "{\"name\": \"G5NRA\", \"text\": \"7\"}]}\n");
     r = Run("layers.jsonl", {"--progress"});
     EXPECT_TRUE(Contains(r.err, "0...10...20...30...40...50...60...70...80...90...100 - done.\n"))
         << "a JSON Lines file knows its size too\n"
