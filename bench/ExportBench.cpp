@@ -23,8 +23,6 @@ template <> struct CFileSWDE20Peer<BenchTag> {
     static COrvError Text(CFileSWDE20& e, const char* text, bool crc) {
         return e.OutPrintfCRC(e.outFile, text, crc);
     }
-    static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
-    static COrvError EndRecord(CFileSWDE20& e) { return e.EndRecord(); }
     static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
 };
 using Peer = CFileSWDE20Peer<BenchTag>;
@@ -150,25 +148,6 @@ void ExportCountyMix(benchmark::State& state) {
     ExportLoop(state, run, objects);
 }
 
-// The record writer's line: formatted with two texts, into the record in memory.
-void ChannelRecordLine(benchmark::State& state) {
-    Run run;
-    if (run.Failed(state))
-        return;
-    long lines = 0;
-    Peer::BeginRecord(run.exporter);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Peer::Line(run.exporter, false, "G5IDD", "141201_1.0001.123/4"));
-        if (++lines == 1000) {
-            (void)Peer::EndRecord(run.exporter);
-            Peer::BeginRecord(run.exporter);
-            lines = 0;
-        }
-    }
-    (void)Peer::EndRecord(run.exporter);
-    state.SetItemsProcessed(state.iterations());
-}
-
 // A header-section line: formatted, converted, written to the file and checksummed.
 void ChannelFileLine(benchmark::State& state) {
     Run run;
@@ -276,7 +255,6 @@ void ExportManyTypes(benchmark::State& state) {
 
 BENCHMARK(ExportParcel);
 BENCHMARK(ExportCountyMix);
-BENCHMARK(ChannelRecordLine);
 BENCHMARK(ChannelFileLine);
 BENCHMARK(CloseCopy)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegisterDistinctWarnings)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,6 @@
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
-#include "export/SwdeAttrKey.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +28,6 @@ using namespace swdetest;
 
 struct FastPathTag;
 template <> struct CFileSWDE20Peer<FastPathTag> {
-    static std::string Record(CFileSWDE20& e) { return e.record.str(); }
-    static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
-    static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
-    static COrvError EndRecord(CFileSWDE20& e) { return e.EndRecord(); }
     template <typename... Args> static COrvError Printf(CFileSWDE20& e, const char* pattern, Args... args) {
         return e.OutPrintfCRC(e.outFile, false, pattern, args...);
     }
@@ -41,7 +36,7 @@ template <> struct CFileSWDE20Peer<FastPathTag> {
     static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(e.outFile, false, "X;\n"); }
     static COrvError StoreSP(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
     static COrvError StoreST(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c, const CSwgCodeConv& conv) {
-        return e.StoreSTInfo(c, conv);
+        return e.StoreSTInfo(c, CString(SwdeField(conv.appType)), conv.baseType);
     }
     static const COrvArray<CSwdeSPInfo>& SP(CFileSWDE20& e) { return e.spInfo; }
     static const COrvArray<CSwdeSTInfo>& ST(CFileSWDE20& e) { return e.stInfo; }
@@ -141,24 +136,24 @@ std::string Printf(const char* pattern, ...) {
     return std::string(buf.data(), static_cast<size_t>(n));
 }
 
+// The channel's lines as they reach the temporary file (LF line ends), against what printf writes.
 class FastChannel : public ::testing::Test {
 protected:
     void SetUp() override {
+        fx.exporter->SetEol(SwdeEol::Lf);
         ASSERT_EQ(fx.exporter->FileExpOpen().GetCode(), 0);
-        Fast::BeginRecord(E());
-    }
-    void TearDown() override {
-        Fast::DiscardRecord(E());
-        (void)fx.exporter->FileExpClose(false);
     }
     CFileSWDE20& E() { return *fx.exporter; }
-    // What the channel put into the record for one line, and what printf writes for it.
     template <typename... Args> void ExpectAsPrintf(const char* pattern, Args... args) {
-        const size_t before = Fast::Record(E()).size();
         ASSERT_EQ(Fast::Printf(E(), pattern, args...).GetCode(), 0);
-        EXPECT_EQ(Fast::Record(E()).substr(before), Printf(pattern, args...)) << pattern;
+        expected += Printf(pattern, args...);
+    }
+    std::string Written() {
+        EXPECT_EQ(fx.exporter->FileExpClose(false).GetCode(), 0);
+        return ReadFile(fx.exporter->GetTempPath().c_str());
     }
     ExporterFixture fx;
+    std::string expected;
 };
 
 TEST_F(FastChannel, PlainPatternsGiveWhatPrintfGives) {
@@ -169,26 +164,21 @@ TEST_F(FastChannel, PlainPatternsGiveWhatPrintfGives) {
     ExpectAsPrintf("%s%s%s", "", "", "");
     const char* none = nullptr;
     ExpectAsPrintf("[%s]\n", none);
-}
-
-TEST_F(FastChannel, PatternWithoutConversionsIsWrittenAsItIs) {
-    const size_t before = Fast::Record(E()).size();
-    ASSERT_EQ(Fast::Literal(E()).GetCode(), 0);
-    EXPECT_EQ(Fast::Record(E()).substr(before), "X;\n");
+    ASSERT_EQ(Fast::Literal(E()).GetCode(), 0); // a pattern without conversions is written as it is
+    expected += "X;\n";
+    EXPECT_EQ(Written(), expected);
 }
 
 TEST_F(FastChannel, PatternsBeyondThePlainOnesGoThroughPrintf) {
     ExpectAsPrintf("  NS, DN, %04d-%02d-%02d\n", 2015, 3, 7);
     ExpectAsPrintf("%5s|%-4d|%x|%c\n", "ab", 7, 255, 'z');
     ExpectAsPrintf("%.2s\n", "abcdef");
+    EXPECT_EQ(Written(), expected);
 }
 
-// A record's lines are converted together when the record is complete.
 TEST_F(FastChannel, TextsOfTheConvertedLettersAndPercentSignsAreStoredConverted) {
     ASSERT_EQ(Fast::Printf(E(), "  D, %s, D,%s\n", "G5NAZ", "\x8C\x77i\xEAtokrzyska 5%").GetCode(), 0);
-    ASSERT_EQ(Fast::EndRecord(E()).GetCode(), 0);
-    ASSERT_EQ(fx.exporter->FileExpClose(false).GetCode(), 0);
-    EXPECT_EQ(ReadFile(fx.exporter->GetTempPath().c_str()), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\r\n");
+    EXPECT_EQ(Written(), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\n");
 }
 
 TEST_F(FastChannel, LinesAroundTheBufferSizeAreWrittenWhole) {
@@ -196,10 +186,10 @@ TEST_F(FastChannel, LinesAroundTheBufferSizeAreWrittenWhole) {
                           kSwdeLineBufSize - 1, kSwdeLineBufSize, kSwdeLineBufSize + 100}) {
         const std::string value(length, 'v');
         ExpectAsPrintf("  D, %s, D,%s\n", "G5NAZ", value.c_str());
-        const size_t before = Fast::Record(E()).size();
         ASSERT_EQ(Fast::Text(E(), value.c_str()).GetCode(), 0);
-        EXPECT_EQ(Fast::Record(E()).size() - before, length);
+        expected += value;
     }
+    EXPECT_EQ(Written(), expected);
 }
 
 // --- The copy of the temporary file and its checksum ----------------------------------------------
@@ -356,106 +346,6 @@ TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans
     std::mt19937 rng(41);
     CheckFieldScan<256>(rng);
     CheckFieldScan<61>(rng);
-}
-
-// --- Attribute names by key ----------------------------------------------------------------------
-
-TEST(FastAttrKey, KeysOfTextsAndOfFieldsAgreeAndTellNamesApart) {
-    std::mt19937 rng(23);
-    std::vector<std::pair<std::string, SwdeAttrKey>> seen;
-    for (int round = 0; round < 4000; ++round) {
-        const size_t length = rng() % 19;
-        const std::string name = RandomBytes(rng, length, "G5AB");
-        char field[33];
-        for (char& c : field)
-            c = static_cast<char>(rng()); // whatever lies after the terminator is not part of the name
-        SwdeCopyField(field, name);
-        const SwdeAttrKey fromField = SwdeFieldAttrKey(field);
-        const SwdeAttrKey fromText = SwdeMakeAttrKey(name);
-        if (length == 0 || length > kSwdeAttrKeyMax) {
-            EXPECT_EQ(fromField.length, 0u) << name;
-            EXPECT_EQ(fromText.length, 0u) << name;
-            continue;
-        }
-        ASSERT_TRUE(fromField == fromText) << name;
-        seen.emplace_back(name, fromText);
-    }
-    for (size_t i = 1; i < seen.size(); ++i)
-        EXPECT_EQ(seen[i].first == seen[i - 1].first, seen[i].second == seen[i - 1].second) << seen[i].first;
-}
-
-TEST(FastAttrKey, NameHasAKeyExactlyWhenItsOwnKeyIsThatKey) {
-    std::mt19937 rng(37);
-    std::vector<SwdeAttrKey> keys;
-    for (int round = 0; round < 4000; ++round) {
-        std::string name = RandomBytes(rng, rng() % 19, "G5A\xB9");
-        if (rng() % 2 == 0)
-            name.reserve(40 + rng() % 40); // a name of its own allocation, bytes after it left as they are
-        const SwdeAttrKey own = SwdeMakeAttrKey(name);
-        keys.push_back(own);
-        const SwdeAttrKey& other = keys[rng() % keys.size()];
-        ASSERT_EQ(SwdeHasAttrKey(name, own), own.length != 0) << name;
-        ASSERT_EQ(SwdeHasAttrKey(name, other), other.length != 0 && other == own) << name;
-    }
-}
-
-TEST(FastAttrKey, IndexFindsTheFirstPositionAsAScanFromTheFront) {
-    std::mt19937 rng(29);
-    SwdeAttrIndex index; // one index for all rounds, as for all records: nothing of a round stays
-    for (int round = 0; round < 300; ++round) {
-        // Few distinct names, so they repeat; lists beyond the table's size; empty and long names.
-        const size_t count = rng() % 70;
-        std::vector<std::string> names;
-        index.Clear();
-        for (size_t i = 0; i < count; ++i) {
-            names.push_back(RandomBytes(rng, rng() % 3 == 0 ? rng() % 20 : 2, "XYZ"));
-            index.Add(SwdeMakeAttrKey(names.back()));
-        }
-        for (int probe = 0; probe < 40; ++probe) {
-            const std::string wanted = RandomBytes(rng, 1 + rng() % 16, "XYZ");
-            int first = -1;
-            for (size_t i = 0; i < names.size() && first < 0; ++i) {
-                if (names[i] == wanted)
-                    first = static_cast<int>(i);
-            }
-            ASSERT_EQ(index.Find(SwdeMakeAttrKey(wanted)), first) << wanted << " among " << count;
-        }
-    }
-}
-
-// Configured names looked up in their order among objects that mostly hold them in that order: some
-// missing, some swapped, some twice, some names configured twice.
-TEST(FastAttrKey, MatcherFindsTheFirstPositionForEveryConfigurationOrder) {
-    std::mt19937 rng(37);
-    SwdeAttrIndex index; // one for all rounds, as for all records
-    std::vector<SwdeAttrKey> objectKeys;
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<std::string> configured;
-        const size_t count = 1 + rng() % 40;
-        for (size_t i = 0; i < count; ++i)
-            configured.push_back(rng() % 12 == 0 && i > 0 ? configured[rng() % i] : "G5" + std::to_string(i));
-        std::vector<std::string> names;
-        for (const std::string& name : configured) {
-            if (rng() % 6 != 0)
-                names.push_back(name);
-            if (rng() % 25 == 0)
-                names.push_back(configured[rng() % configured.size()]);
-        }
-        for (int swaps = static_cast<int>(rng() % 3); swaps > 0 && names.size() > 1; --swaps)
-            std::swap(names[rng() % names.size()], names[rng() % names.size()]);
-        std::vector<SwdeAttrKey> configuredKeys;
-        for (const std::string& name : configured)
-            configuredKeys.push_back(SwdeMakeAttrKey(name));
-        objectKeys.clear();
-        for (const std::string& name : names)
-            objectKeys.push_back(SwdeMakeAttrKey(name));
-        SwdeAttrMatcher matcher(objectKeys, SwdeDistinctAttrKeys(configuredKeys), index);
-        for (const std::string& wanted : configured) {
-            const auto first = std::find(names.begin(), names.end(), wanted);
-            const int expected = first == names.end() ? -1 : static_cast<int>(first - names.begin());
-            ASSERT_EQ(matcher.Find(SwdeMakeAttrKey(wanted)), expected) << wanted << " in round " << round;
-        }
-    }
 }
 
 // --- The error register ----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Line and area geometry: the prepared vertices and the geometry lines of RL and RO records, written
-// into the exporter's in-memory record.
+// Line and area geometry: the prepared vertices and the geometry lines of RL and RO records.
 #include "TestSupport.h"
+
+#include "records/SwdeGeometry.h"
+#include "records/SwdeGeometryText.h"
 
 #include "report/SwdeMessages.h"
 
@@ -10,27 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-struct GeometryTag;
-template <> struct CFileSWDE20Peer<GeometryTag> {
-    static COrvError PrepareLine(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareLineGeometry(v, p);
-    }
-    static COrvError WriteLine(CFileSWDE20& e, COrvArray<CSwdeOutVertex>& p) {
-        return e.WriteLineGeometry(p);
-    }
-    static COrvError WritePntRef(CFileSWDE20& e, const CSwdeOutVertex& v) { return e.WritePntRef(v); }
-    static COrvError PrepareArea(CFileSWDE20& e, COrvArray<CSwdeVertex>& v, COrvArray<CSwdeOutVertex>& p) {
-        return e.PrepareAreaGeometry(v, p);
-    }
-    static COrvError WriteArea(CFileSWDE20& e, COrvArray<CSwdeOutVertex>& p) {
-        return e.WriteAreaGeometry(p);
-    }
-    static void BeginRecord(CFileSWDE20& e) { e.BeginRecord(); }
-    static void DiscardRecord(CFileSWDE20& e) { e.DiscardRecord(); }
-    static std::string Record(CFileSWDE20& e) { return e.record.str(); }
-};
-using Geo = CFileSWDE20Peer<GeometryTag>;
 
 namespace {
 
@@ -73,45 +54,38 @@ size_t CountLines(const std::string& text, const std::string& line) {
     return count;
 }
 
+using Prepared = std::vector<CSwdeOutVertex>;
+
+std::string Text(const CSwdeRecordText& text) {
+    return text.str();
+}
+
 class GeometryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fx.exporter->SetEol(SwdeEol::Lf);
-        ASSERT_EQ(fx.exporter->FileExpOpen().GetCode(), 0);
-    }
-    void TearDown() override {
-        Geo::DiscardRecord(E());
-        (void)E().FileExpClose(false);
-    }
-    CFileSWDE20& E() { return *fx.exporter; }
-
     std::string Line(const std::vector<V>& list) {
         COrvArray<CSwdeVertex> vertices = Vertices(list);
-        COrvArray<CSwdeOutVertex> prepared;
-        EXPECT_EQ(Geo::PrepareLine(E(), vertices, prepared).GetCode(), 0);
-        Geo::BeginRecord(E());
-        EXPECT_EQ(Geo::WriteLine(E(), prepared).GetCode(), 0);
-        return Geo::Record(E());
+        Prepared prepared;
+        SwdePrepareLineGeometry(vertices, prepared);
+        CSwdeRecordText out;
+        SwdeWriteLineGeometry(prepared, out);
+        return Text(out);
     }
 
-    // The area's geometry lines; as the record writer does, nothing is written when the preparation fails.
+    // The area's geometry lines; as the record builder does, nothing is written when the preparation fails.
     std::string Area(const std::vector<V>& list, COrvError* prepError = nullptr) {
         COrvArray<CSwdeVertex> vertices = Vertices(list);
-        COrvArray<CSwdeOutVertex> prepared;
-        COrvError err = Geo::PrepareArea(E(), vertices, prepared);
+        Prepared prepared;
+        COrvError err = SwdePrepareAreaGeometry(vertices, prepared);
         if (prepError) {
             *prepError = err;
         } else {
             EXPECT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
         }
-        Geo::BeginRecord(E());
-        if (err.GetCode() == 0) {
-            EXPECT_EQ(Geo::WriteArea(E(), prepared).GetCode(), 0);
-        }
-        return Geo::Record(E());
+        CSwdeRecordText out;
+        if (err.GetCode() == 0)
+            SwdeWriteAreaGeometry(prepared, out);
+        return Text(out);
     }
-
-    swdetest::ExporterFixture fx;
 };
 
 // --- Line geometry -------------------------------------------------------------------------------------
@@ -168,9 +142,9 @@ TEST_F(GeometryTest, LinePreparationCopiesVerticesAndMarksOnlyTheFirst) {
     COrvArray<CSwdeVertex> vertices = Vertices({{"P1", 1, 2, A, 3}, {"P2", 4, 5, O}});
     vertices[0].kind = 7;
     SwdeCopyField(vertices[1].pointId, longId);
-    COrvArray<CSwdeOutVertex> prepared;
-    ASSERT_EQ(Geo::PrepareLine(E(), vertices, prepared).GetCode(), 0);
-    ASSERT_EQ(prepared.GetSize(), 2);
+    Prepared prepared;
+    SwdePrepareLineGeometry(vertices, prepared);
+    ASSERT_EQ(prepared.size(), static_cast<size_t>(2));
     EXPECT_STREQ(prepared[0].pointId, "P1");
     EXPECT_EQ(prepared[0].kind, 7);
     EXPECT_EQ(prepared[0].pos.z, 3);
@@ -198,32 +172,9 @@ TEST_F(GeometryTest, PointLineFormatsLikePrintfG15) {
         vertex.pos.x = c.x;
         vertex.pos.y = c.y;
         vertex.pos.z = c.z;
-        Geo::BeginRecord(E());
-        ASSERT_EQ(Geo::WritePntRef(E(), vertex).GetCode(), 0);
-        EXPECT_EQ(Geo::Record(E()), c.expected);
-    }
-}
-
-// Straight into the temporary file, where the file layer can be made to fail: the writer stops at the
-// failed line and returns the channel's error.
-TEST_F(GeometryTest, WriteErrorEndsTheWritersAtOnce) {
-    COrvArray<CSwdeVertex> vertices = Vertices({{"1", 0, 0, O}, {"2", 0, 10}, {"3", 10, 10}});
-    COrvArray<CSwdeOutVertex> line, area;
-    ASSERT_EQ(Geo::PrepareLine(E(), vertices, line).GetCode(), 0);
-    ASSERT_EQ(Geo::PrepareArea(E(), vertices, area).GetCode(), 0);
-    for (bool isArea : {false, true}) {
-        SCOPED_TRACE(isArea ? "area" : "line");
-        swdetest::ExporterFixture local;
-        local.exporter->SetEol(SwdeEol::Lf);
-        ASSERT_EQ(local.exporter->FileExpOpen().GetCode(), 0);
-        CSwdeFileIO& io = local.exporter->FileIO();
-        io.faults.writeAt = io.writes + 4;
-        COrvError err =
-            isArea ? Geo::WriteArea(*local.exporter, area) : Geo::WriteLine(*local.exporter, line);
-        EXPECT_EQ(err.GetCode(), 1);
-        EXPECT_STREQ(err.GetMessage().c_str(), SwdeMessage(kMsgExportWrite).c_str());
-        std::string written = swdetest::ReadFile(local.exporter->GetTempPath().c_str());
-        EXPECT_EQ(written, isArea ? "  GL;\n  K,+;\n  P, G,0,0,;\n" : "  GL;\n  P, G,0,0,;\n  P, G,0,10,;\n");
+        CSwdeRecordText out;
+        SwdeAppendVertexLines(vertex, true, out);
+        EXPECT_EQ(Text(out), c.expected);
     }
 }
 
@@ -476,20 +427,20 @@ TEST_F(GeometryTest, LastPointArcMessageShowsPositionAndCoordinates) {
 // A prepared arc whose middle point ends its contour and repeats the contour's first vertex: the point
 // line is left out, its arc line is not.
 TEST_F(GeometryTest, RepeatedContourStartKeepsItsArcLine) {
-    COrvArray<CSwdeOutVertex> prepared;
+    Prepared prepared;
     CSwdeVertex v;
     SwdeCopyField(v.pointId, "1");
     v.pos.x = 0;
     v.pos.y = 0;
-    prepared.Add(CSwdeOutVertex(v, kSegStraight, 0, kOutBeginsInner));
+    prepared.push_back(CSwdeOutVertex(v, kSegStraight, 0, kOutBeginsInner));
     CSwdeVertex w = v;
     SwdeCopyField(w.pointId, "2");
     w.pos.y = 10;
-    prepared.Add(CSwdeOutVertex(w, kSegSmallArc, -5, 0));
-    prepared.Add(CSwdeOutVertex(v, kSegLargeArc, -5, 0));
-    Geo::BeginRecord(E());
-    ASSERT_EQ(Geo::WriteArea(E(), prepared).GetCode(), 0);
-    EXPECT_EQ(Geo::Record(E()),
+    prepared.push_back(CSwdeOutVertex(w, kSegSmallArc, -5, 0));
+    prepared.push_back(CSwdeOutVertex(v, kSegLargeArc, -5, 0));
+    CSwdeRecordText out;
+    SwdeWriteAreaGeometry(prepared, out);
+    EXPECT_EQ(Text(out),
               "  GL;\n  K,-;\n  P, G,0,0,;\n  P, G,0,10,;\n  OAM, -5;\n  OAD, -5;\n  PZ;\n  GX;\n");
 }
 
@@ -497,9 +448,9 @@ TEST_F(GeometryTest, AreaPreparationCarriesFieldsAndContourFlags) {
     COrvArray<CSwdeVertex> vertices =
         Vertices({{"1", 0, 0, O | I, 2}, {"2", 0, 10, A}, {"3", 5, 15}, {"4", 10, 10, I}});
     vertices[2].kind = 9;
-    COrvArray<CSwdeOutVertex> prepared;
-    ASSERT_EQ(Geo::PrepareArea(E(), vertices, prepared).GetCode(), 0);
-    ASSERT_EQ(prepared.GetSize(), 4);
+    Prepared prepared;
+    ASSERT_EQ(SwdePrepareAreaGeometry(vertices, prepared).GetCode(), 0);
+    ASSERT_EQ(prepared.size(), static_cast<size_t>(4));
     EXPECT_EQ(prepared[0].flags, kOutBeginsOuter | kOutBeginsInner);
     EXPECT_EQ(prepared[0].pos.z, 2);
     EXPECT_EQ(prepared[1].flags, 0u);
@@ -535,9 +486,9 @@ TEST_F(GeometryTest, ArcSignAndTypeAgreeWithTriangleGeometry) {
             continue;
         COrvArray<CSwdeVertex> vertices =
             Vertices({{"a", p[0][0], p[0][1], O | A}, {"m", p[1][0], p[1][1]}, {"e", p[2][0], p[2][1]}});
-        COrvArray<CSwdeOutVertex> prepared;
-        ASSERT_EQ(Geo::PrepareArea(E(), vertices, prepared).GetCode(), 0);
-        ASSERT_EQ(prepared.GetSize(), 3);
+        Prepared prepared;
+        ASSERT_EQ(SwdePrepareAreaGeometry(vertices, prepared).GetCode(), 0);
+        ASSERT_EQ(prepared.size(), static_cast<size_t>(3));
         const double radius = len(0, 1) * len(1, 2) * len(2, 0) / (2 * std::fabs(cross));
         const double expectedRadius = cross > 0 ? radius : -radius;
         EXPECT_NEAR(prepared[0].arcRadius, expectedRadius, 1e-6 * radius);
@@ -562,12 +513,12 @@ TEST_F(GeometryTest, MillionVertexContourWritesEveryLine) {
         vertices[i].pos.y = 6500000 + 100000 * std::sin(angle);
         vertices[i].flags = static_cast<int16_t>((i == 0 ? O : 0) | (i % 2 == 0 ? A : 0));
     }
-    COrvArray<CSwdeOutVertex> prepared;
-    ASSERT_EQ(Geo::PrepareArea(E(), vertices, prepared).GetCode(), 0);
-    ASSERT_EQ(prepared.GetSize(), n);
-    Geo::BeginRecord(E());
-    ASSERT_EQ(Geo::WriteArea(E(), prepared).GetCode(), 0);
-    const std::string& record = Geo::Record(E());
+    Prepared prepared;
+    ASSERT_EQ(SwdePrepareAreaGeometry(vertices, prepared).GetCode(), 0);
+    ASSERT_EQ(prepared.size(), static_cast<size_t>(n));
+    CSwdeRecordText out;
+    SwdeWriteAreaGeometry(prepared, out);
+    const std::string record = Text(out);
     EXPECT_EQ(CountLines(record, "\n"), static_cast<size_t>(2 * n + 4));
     EXPECT_EQ(CountLines(record, "  P, G,"), static_cast<size_t>(n));
     EXPECT_EQ(CountLines(record, "  OAM, "), static_cast<size_t>(n));

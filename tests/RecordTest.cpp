@@ -56,7 +56,26 @@ protected:
         exporter().SetEol(SwdeEol::Lf);
         exporter().SetIniFName("swde.ini");
         ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
-        ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    }
+
+    // The export is opened at the first record, once the test has set up its configuration, which the
+    // run compiles when it opens.
+    void Open() {
+        if (!opened) {
+            ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+        }
+        opened = true;
+    }
+    // A new run of the export over the changed configuration; the records written before are kept.
+    void Reopen() {
+        earlier = Records();
+        (void)std::remove(exporter().GetTempPath().c_str());
+        opened = false;
+        Open();
+    }
+    COrvError Export(CSwdeObject object) {
+        Open();
+        return exporter().Export(object);
     }
 
     // Adds a conversion and keeps `objects` sorted, as the configuration reader leaves it.
@@ -84,15 +103,18 @@ protected:
     }
 
     void ExportOk(CSwdeObject object) {
-        COrvError err = exporter().Export(object);
+        COrvError err = Export(object);
         ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
     }
 
     // The records written so far: the temporary file after closing it without assembly.
     std::string Records() {
+        Open();
         EXPECT_EQ(exporter().FileExpClose(false).GetCode(), 0);
-        return ReadFile(exporter().GetTempPath().c_str());
+        return earlier + ReadFile(exporter().GetTempPath().c_str());
     }
+    bool opened = false;
+    std::string earlier;
 
     std::string Report() {
         EXPECT_EQ(exporter().FileRepClose().GetCode(), 0);
@@ -143,7 +165,7 @@ TEST_F(RecordTest, HeaderCarriesBaseTypeObjectTypeIdentifiersAndState) {
     ExportOk(parcel);
     // A record header without its base type could not be read: such objects are refused.
     CSwdeObject noBase = Object("NOBASE", "N.1");
-    COrvError err = exporter().Export(noBase);
+    COrvError err = Export(noBase);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().view()),
               "Konwersji obiektu 'NOBASE' z pliku 'swde.ini' nie można zapisać w pliku SWDE: nieznany typ "
@@ -191,7 +213,7 @@ TEST_P(RecordGeometry, RefusesVertexCountsItsBaseTypeCannotHold) {
     CSwdeObject object = Object("OBJ", "A");
     for (const CSwdeVertex& vertex : c.vertices)
         object.vertices.Add(vertex);
-    COrvError err = exporter().Export(object);
+    COrvError err = Export(object);
     if (*c.message == '\0') {
         EXPECT_EQ(err.GetCode(), 0) << Utf8(err.GetMessage());
         EXPECT_EQ(fx.exportedCount, 1);
@@ -415,16 +437,18 @@ TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
     EXPECT_EQ(spNames(), "G5IDB ");
     ExportOk(object({"G5IDB", "G5FUZ"}, true));
     EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE ");
+    // A rename takes effect when the export is opened again; the lists keep what they collected.
     exporter().objects[0].attrs[0].name = "G5NRB";
+    ExportOk(object({"G5NRB"}, false));
+    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE ");
+    Reopen();
     ExportOk(object({"G5NRB"}, false));
     EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE G5NRB ");
     ASSERT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
     EXPECT_EQ(Peer::StInfo(exporter())[0].attrNames.GetSize(), 3);
-    Peer::SpInfo(exporter()).RemoveAll();
-    ExportOk(object({"G5NRB"}, false));
-    EXPECT_EQ(spNames(), "G5NRB ");
     // A type whose records use no names still gets its ST record.
     Conv("G5PZG", kBaseRP);
+    Reopen();
     CSwdeObject point = Object("G5PZG", "P1");
     point.vertices.Add(Vertex(3, 4));
     ExportOk(point);
@@ -663,13 +687,14 @@ TEST_F(RecordTest, MissingAttributesAndRelationDefinitionsAreWarnedOncePerKey) {
 }
 
 // The register keeps 32 characters of a key, so a longer one never matches its copy: such a warning is
-// printed for every record, and renaming a conversion's attribute in place warns of the new name.
+// printed for every record, and an attribute renamed for the next run warns of the new name.
 TEST_F(RecordTest, MissingAttributesWithKeysTheRegisterCannotHoldAreWarnedEveryTime) {
     const std::string longName = "G5" + std::string(32, 'X');
     Conv("DZE", kBaseRD, {AttrConv(longName.c_str(), kAttrZN), AttrConv("G5NRO", kAttrZN)});
     for (int i = 0; i < 2; ++i)
         ExportOk(Object("DZE", "D"));
     exporter().objects[0].attrs[1].name = "G5NRZ";
+    Reopen();
     ExportOk(Object("DZE", "D"));
     const std::string warnLong =
         "\nBrak atrybutu '" + longName + "' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n";
@@ -679,8 +704,8 @@ TEST_F(RecordTest, MissingAttributesWithKeysTheRegisterCannotHoldAreWarnedEveryT
                   "\nBrak atrybutu 'G5NRZ' na liście eksportowanych atrybutów. Kod obiektu 'DZE' !\n");
 }
 
-// A conversion renamed in place so that two of its names are the same, in a change that also made one
-// unwritable: once that one is mended, each of the twins still takes the object's first attribute of the
+// A conversion renamed for the next run so that two of its names are the same, in a change that also made
+// one unwritable: once that one is mended, each of the twins takes the object's first attribute of the
 // name, as a lookup from the front gives.
 TEST_F(RecordTest, TwinNamesAfterARefusedRenameTakeTheFirstAttributeOfTheName) {
     Conv("DZE", kBaseRD,
@@ -691,16 +716,19 @@ TEST_F(RecordTest, TwinNamesAfterARefusedRenameTakeTheFirstAttributeOfTheName) {
     ExportOk(object);
     exporter().objects[0].attrs[1].name = "G5AAA";
     exporter().objects[0].attrs[2].name = "G5;CC";
-    EXPECT_NE(exporter().Export(object).GetCode(), 0);
+    Reopen();
+    EXPECT_NE(Export(object).GetCode(), 0);
     exporter().objects[0].attrs[2].name = "G5CCC";
+    Reopen();
     ExportOk(object);
     const std::string before = "RD,,DZE,D,,12;\n  D, G5AAA, D,first\nX;\n";
     EXPECT_EQ(Records(), before + "RD,,DZE,D,,12;\n  D, G5AAA, D,first\n  D, G5AAA, D,first\nX;\n");
 }
 
-// Names changed in place after records of the conversion were written are checked again: an attribute's
-// or a relation's (written or of type E) that would break its line refuses the record until it is mended.
-TEST_F(RecordTest, NamesChangedInPlaceAfterWrittenRecordsAreCheckedAgain) {
+// The run uses the configuration as it was when the export was opened: a name changed in the tables
+// afterwards changes nothing until the export is opened again, and then a name that would break its line
+// (an attribute's, or a relation's, written or of type E) refuses the records until it is mended.
+TEST_F(RecordTest, TableEditsTakeEffectWhenTheExportIsOpenedAgain) {
     Conv("DZE", kBaseRD, {AttrConv("G5AAA", kAttrZN)}, {RelConv("G5RKRG", kRelR), RelConv("G5RPWD", kRelE)});
     CSwdeObject object = Object("DZE", "D");
     object.attrs.Add(TextAttr("G5AAA", "a"));
@@ -715,15 +743,18 @@ TEST_F(RecordTest, NamesChangedInPlaceAfterWrittenRecordsAreCheckedAgain) {
     for (const auto& change : changes) {
         const CString was = *change.name;
         *change.name = change.broken;
-        COrvError err = exporter().Export(object);
+        ExportOk(object);
+        Reopen();
+        COrvError err = Export(object);
         EXPECT_EQ(err.GetCode(), 1) << change.broken;
         EXPECT_NE(err.GetMessage().std().find(std::string("niedozwolony kod '") + change.broken + "'"),
                   std::string::npos)
             << SwdeCp1250ToUtf8(err.GetMessage().std());
         *change.name = was;
+        Reopen();
         ExportOk(object);
     }
-    EXPECT_EQ(fx.exportedCount, 4);
+    EXPECT_EQ(fx.exportedCount, 7);
 }
 
 TEST_F(RecordTest, AnUntranslatableValueIsWarnedOnceAndWrittenEmptyEveryTime) {
@@ -743,7 +774,7 @@ TEST_F(RecordTest, AnObjectWithoutConversionIsRejectedAndTheNextOneIsWritten) {
     Conv("PKT", kBaseRP);
     CSwdeObject unknown = Object("pkt", "X.1");
     unknown.vertices.Add(Vertex(1, 2));
-    COrvError err = exporter().Export(unknown);
+    COrvError err = Export(unknown);
     EXPECT_EQ(err.GetCode(), 1003);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()),
               "Brak informacji o kodzie w pliku 'swde.ini'! Obiekt został odrzucony. Kod SWDE: pkt");
@@ -807,7 +838,7 @@ TEST_P(FailedRecordTest, LeavesNoTraceInTheOutputAndTheCounter) {
     Configure();
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
-    COrvError err = exporter().Export(failing);
+    COrvError err = Export(failing);
     EXPECT_EQ(err.GetCode(), GetParam().code);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), GetParam().message);
     EXPECT_EQ(fx.exportedCount, 1);
@@ -821,7 +852,7 @@ TEST_P(FailedRecordTest, TheAssembledFileIsCompleteWhenTheLastRecordFailed) {
     Configure();
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
-    EXPECT_NE(exporter().Export(failing).GetCode(), 0);
+    EXPECT_NE(Export(failing).GetCode(), 0);
     ASSERT_EQ(exporter().FileExpClose(true).GetCode(), 0);
     std::string file = ReadFile(fx.OutPath());
     EXPECT_EQ(file.find("SWDE.w.2.00.(C) GUGiK 2000;\n"), 0u);
@@ -834,7 +865,7 @@ TEST_P(FailedRecordTest, CollectsNothing) {
     Configure();
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
-    EXPECT_NE(exporter().Export(failing).GetCode(), 0);
+    EXPECT_NE(Export(failing).GetCode(), 0);
     ASSERT_EQ(Peer::SpInfo(exporter()).GetSize(), 1);
     EXPECT_EQ(Peer::SpInfo(exporter())[0].name, CString("G5NRP"));
     EXPECT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
@@ -849,13 +880,13 @@ TEST_F(RecordTest, AWriteErrorOfARecordClosesTheOutputAndCountsNothing) {
     object.attrs.Add(TextAttr("G5NRP", "1"));
     ExportOk(object);
     exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
-    COrvError err = exporter().Export(object);
+    COrvError err = Export(object);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
     EXPECT_EQ(Peer::OutFile(exporter()), nullptr) << "the write error closed the temporary file";
     EXPECT_EQ(fx.exportedCount, 1);
     // Asked to write once more, the exporter answers with a write error instead of writing anywhere.
-    EXPECT_EQ(exporter().Export(object).GetCode(), 1);
+    EXPECT_EQ(Export(object).GetCode(), 1);
     EXPECT_EQ(fx.exportedCount, 1);
     EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RP,,PKT,P.1,,12;\n  D, G5NRP, D,1\nX;\n");
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");

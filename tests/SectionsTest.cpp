@@ -19,7 +19,7 @@ template <> struct CFileSWDE20Peer<SectionsTag> {
     // What the record writer does at the end of a complete record.
     static void Store(CFileSWDE20& e, COrvArray<CSwdeSPInfo> collection, const CSwgCodeConv& conv) {
         EXPECT_EQ(e.StoreSPInfo(collection).GetCode(), 0);
-        EXPECT_EQ(e.StoreSTInfo(collection, conv).GetCode(), 0);
+        EXPECT_EQ(e.StoreSTInfo(collection, CString(SwdeField(conv.appType)), conv.baseType).GetCode(), 0);
     }
     static int AppTypeNum(CFileSWDE20& e, const char* appType) { return e.CacheGetAppTypeNum(appType); }
     static COrvArray<CSWDEAppType>& AppTypes(CFileSWDE20& e) { return e.appTypes; }

@@ -55,15 +55,11 @@ template <> struct CFileSWDE20Peer<CommonTestTag> {
     static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
         return e.OutPrintfCRC(e.outFile, text, crc);
     }
-    /// `text` as one record: made in memory and stored whole, as Export stores a record.
+    /// `text` as one record, stored whole as Export stores a record.
     static COrvError Record(CFileSWDE20& e, const char* text) {
-        e.BeginRecord();
-        COrvError err = e.OutPrintfCRC(e.outFile, text, false);
-        if (err.GetCode() != 0) {
-            e.DiscardRecord();
-            return err;
-        }
-        return e.EndRecord();
+        CSwdeRecordText record;
+        record.append(std::string_view(text));
+        return e.StoreRecord(record);
     }
     static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
     static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }

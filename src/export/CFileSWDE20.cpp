@@ -346,10 +346,10 @@ CFileSWDE20::CFileSWDE20(const CFileSWDE20& other)
       snZR(other.snZR), crc(other.crc), spInfo(other.spInfo), stInfo(other.stInfo), appTypes(other.appTypes),
       codeNames(other.codeNames), utilDict1(other.utilDict1), utilDict2(other.utilDict2),
       utilDict3(other.utilDict3), isUtilReady(other.isUtilReady), errReg(other.errReg), fileIO(other.fileIO),
-      clock(other.clock), record(other.record), recording(other.recording), outIsTemp(other.outIsTemp),
-      tempCrc(other.tempCrc), tempKept(other.tempKept), tempBytes(other.tempBytes),
-      tempReserved(other.tempReserved), tempBareLf(other.tempBareLf), tempKeptBytes(other.tempKeptBytes),
-      tempKeptPending(other.tempKeptPending) {
+      clock(other.clock), compiled(other.compiled), outIsTemp(other.outIsTemp), tempCrc(other.tempCrc),
+      tempKept(other.tempKept), tempBytes(other.tempBytes), tempReserved(other.tempReserved),
+      tempBareLf(other.tempBareLf), tempKeptBytes(other.tempKeptBytes),
+      tempKeptPending(other.tempKeptPending), conversionUse(other.conversionUse) {
     std::memcpy(lineBuf, other.lineBuf, sizeof lineBuf);
 }
 
@@ -394,10 +394,6 @@ COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, bool withCrc, const char* patt
 }
 
 COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc) {
-    if (recording && stream && stream == outFile && !withCrc) {
-        record.append(std::string_view(text ? text : ""));
-        return COrvError();
-    }
     size_t length = std::strlen(text ? text : "");
     if (length < sizeof lineBuf) {
         std::memcpy(lineBuf, text ? text : "", length + 1);
@@ -407,36 +403,20 @@ COrvError CFileSWDE20::OutPrintfCRC(FILE* stream, const char* text, bool withCrc
     return WriteLine(stream, big.data(), length, withCrc);
 }
 
-// The line is converted in place, then written byte for byte: nothing in it is taken as a format. A line
-// of a record is converted with the whole record when it is complete.
+// The line is converted in place, then written byte for byte: nothing in it is taken as a format.
 COrvError CFileSWDE20::WriteLine(FILE* stream, char* line, size_t length, bool withCrc) {
-    const bool toRecord = recording && stream && stream == outFile;
-    if (toRecord && !withCrc) {
-        record.append(line, length);
-        return COrvError();
-    }
-    if (!toRecord && stream && stream == outFile && outIsTemp) {
+    if (stream && stream == outFile && outIsTemp) {
         COrvError err = WriteTemp(line, length); // converts the line in place
         if (err.GetCode() != 0)
             return ORV_ERR(err);
     } else {
         SwdeToIso88592(line, length);
-        if (toRecord)
-            record.append(line, length);
-        else if (!stream || !fileIO.Write(stream, line, length))
+        if (!stream || !fileIO.Write(stream, line, length))
             return ORV_ERR(ErrorFileWrite());
     }
     if (withCrc)
         (void)ChecksumText(crc, line, length, '\n');
     return COrvError();
-}
-
-// A record line written while no record is being made goes through the channel like any other line.
-COrvError CFileSWDE20::WriteLineOutsideRecord(std::initializer_list<std::string_view> parts) {
-    std::string line;
-    for (std::string_view part : parts)
-        line.append(part.data(), part.size());
-    return ORV_ERR(OutPrintfCRC(outFile, line.c_str(), false));
 }
 
 // One raw write per call, as the file layer's Write would make.
@@ -467,37 +447,21 @@ void CFileSWDE20::SettleTempCrc() {
     tempKeptPending = 0;
 }
 
-void CFileSWDE20::BeginRecord() {
-    record.clear();
-    recording = true;
-}
-
-void CFileSWDE20::DiscardRecord() {
-    recording = false;
-    record.clear();
-}
-
-COrvError CFileSWDE20::EndRecord() {
-    recording = false;
-    if (outIsTemp) {
-        // Room past the record's end, so that the pass takes its last bytes as a whole block.
-        (void)record.Room(32);
-        COrvError err = WriteTemp(record.data(), record.size(), true);
-        if (err.GetCode() != 0)
-            return ORV_ERR(err);
-    } else {
-        SwdeToIso88592(record.data(), record.size());
-        if (!outFile || !fileIO.Write(outFile, record.data(), record.size()))
-            return ORV_ERR(ErrorFileWrite());
-    }
-    record.clear();
-    return COrvError();
+// A record is stored whole, so an object that fails halfway leaves nothing in the output.
+COrvError CFileSWDE20::StoreRecord(CSwdeRecordText& text) {
+    if (!outFile || !outIsTemp)
+        return ORV_ERR(ErrorFileWrite());
+    // Room past the record's end, so that the pass takes its last bytes as a whole block.
+    (void)text.Room(32);
+    return ORV_ERR(WriteTemp(text.data(), text.size(), true));
 }
 
 COrvError CFileSWDE20::FileExpOpen() {
     COrvError unwritable = CheckSNTexts();
     if (unwritable.GetCode() != 0)
         return ORV_ERR(unwritable);
+    compiled.Compile(*this);
+    conversionUse.assign(static_cast<size_t>(compiled.ConversionCount()), ConversionUse());
     // The temporary file is created exclusively, so a file or link planted under the next name is never
     // written through: the open moves on to the next number instead.
     for (int number = 0; number < 1000000; ++number) {

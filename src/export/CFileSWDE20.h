@@ -13,12 +13,11 @@
 #include "common/SwdeApi.h"
 #include "common/SwdeNumFormat.h"
 #include "config/CFileSWDE20IniRead.h"
+#include "config/CSwdeCompiledConfig.h"
 #include "export/CSwdeObject.h"
-#include "export/CSwdeRecordText.h"
 #include "export/CSwdeSNItemVal.h"
-#include "export/SwdeAttrKey.h"
-#include "geometry/CSwdeOutVertex.h"
-#include "geometry/SwdeGeometryText.h"
+#include "records/CSwdeRecordBuilder.h"
+#include "records/CSwdeRecordText.h"
 #include "report/CSwdeErrReg.h"
 #include "report/CSwdeErrRegIndex.h"
 #include "sections/CSwdeSPInfo.h"
@@ -51,7 +50,9 @@ public:
     /// Reads the configuration; the identification number file may replace snZR.
     COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile);
 
-    /// Creates the temporary object file that collects the SO records.
+    /// Compiles the configuration tables for the run and creates the temporary object file that collects
+    /// the SO records. The run uses the tables as they are now: edits of them take effect at the next
+    /// FileExpOpen.
     COrvError FileExpOpen();
     /// Writes one object record; an empty result means the record was written completely.
     COrvError Export(CSwdeObject& object);
@@ -120,20 +121,9 @@ private:
     /// it holds. `padded`: the data is readable for 31 bytes past its end.
     COrvError WriteTemp(char* data, size_t length, bool padded = false);
     void SettleTempCrc();
-    /// Appends a record line made of `parts`: literals, and texts as "%s" prints them (no zero byte).
-    template <typename... Parts> COrvError WriteRecordLine(const Parts&... parts) {
-        if (recording && outFile) {
-            record.AppendParts(parts...);
-            return COrvError();
-        }
-        return WriteLineOutsideRecord({std::string_view(parts)...});
-    }
-    COrvError WriteLineOutsideRecord(std::initializer_list<std::string_view> parts);
     COrvError WriteChecksumLine();
-    /// Lines for outFile go to memory until EndRecord writes the complete record (or DiscardRecord drops it).
-    void BeginRecord();
-    COrvError EndRecord();
-    void DiscardRecord();
+    /// Stores a complete record in the temporary object file (its text is converted in place).
+    COrvError StoreRecord(CSwdeRecordText& text);
 
     // Report.
     bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
@@ -142,26 +132,10 @@ private:
     bool IsTextMessageSuppressed(int code, const char* objCode, const char* item);
     void WriteReport(const std::string& text);
 
-    // Record writer.
-    COrvError WriteRecord(CSwdeObject& object, const CSwgCodeConv& codeConv);
-    COrvError WriteRecordHeader(const CSwdeObject& object, const CSwgCodeConv& codeConv);
-    COrvError WriteRecordGeometry(CSwdeObject& object, const CSwgCodeConv& codeConv);
-    COrvError WriteAttrLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
-    /// `control` is set to the first control character's position when the value was scanned on the way.
-    std::string_view QuickAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv,
-                                    size_t& control) const;
-    std::string_view DictionaryText(int number, std::string_view text) const;
-    /// False, with the reason in `err`, when the value refuses the record.
-    bool AttrValueText(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
-                       CString& value, char (&formatted)[kSwdeNumBuf], std::string_view& text,
-                       COrvError& err);
-    COrvError BuildAttrValue(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType,
-                             CString& value);
-    COrvError WriteRelLines(const CSwdeObject& object, const CSwgCodeConv& codeConv);
-    void StoreRecordUse(const CSwgCodeConv& codeConv);
-    void WarnMissingAttr(int index, const CSwgAttrConv& attrConv, const CString& appType);
-    void WarnValueNotHeld(const CSwdeAttr& attr, const CSwgAttrConv& attrConv, const CString& appType);
-    void MergeRecordUse(const CSwgCodeConv& codeConv);
+    // Records.
+    void PrintRecordWarnings(int convIndex);
+    void WarnMissingAttr(int convIndex, int attr);
+    void StoreRecordUse(int convIndex);
 
     // Code lookup.
     COrvError GetCodeConvByAppType(const char* appType, int& convIndex);
@@ -179,43 +153,13 @@ private:
                                        CString* extra);
     COrvError GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime, CString& value);
 
-    // Geometry.
-    COrvError PrepareLineGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
-    COrvError WriteLineGeometry(COrvArray<CSwdeOutVertex>& prepared);
-    /// Point lines are the most numerous lines of a file: in a record they are formatted in place.
-    COrvError WritePntRef(const CSwdeOutVertex& vertex) {
-        if (recording && outFile) {
-            record.Added(SwdeFormatPointLine(vertex, record.Room(kSwdeGeomLineBuf)));
-            return COrvError();
-        }
-        return WritePntRefLine(vertex);
-    }
-    COrvError WritePntRefLine(const CSwdeOutVertex& vertex); // outside a record
-    COrvError WriteArcLine(const CSwdeOutVertex& vertex);
-    /// A vertex's point line (when `withPoint`) and, for an arc, its arc line; each line's result a value
-    /// of its own, so inside a record nothing of them is left to check or destroy.
-    COrvError WriteVertexLines(const CSwdeOutVertex& vertex, bool withPoint) {
-        if (withPoint) {
-            COrvError err = WritePntRef(vertex);
-            if (err.GetCode() != 0)
-                return err;
-        }
-        if (vertex.segType != kSegStraight)
-            return WriteArcLine(vertex);
-        return COrvError();
-    }
-    COrvError PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices, COrvArray<CSwdeOutVertex>& prepared);
-    COrvError WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared);
-    /// Fails for a contour of fewer than three points.
-    COrvError CheckContourPoints(const COrvArray<CSwdeOutVertex>& prepared);
-
     // Header sections.
     COrvError WriteSNSection(const CString& code, const CString& description);
     /// Fails when an SN item could not be written: a name that would break its line, or a control
     /// character in a name or value. FileExpOpen asks first, so such a run ends before any object.
     COrvError CheckSNTexts() const;
     COrvError StoreSPInfo(COrvArray<CSwdeSPInfo>& collection);
-    COrvError StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv);
+    COrvError StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CString& appType, int baseType);
     COrvError WriteSPSection();
     COrvError WriteSTSection();
 
@@ -248,9 +192,8 @@ private:
     // Implementation state beside the design's members.
     CSwdeFileIO fileIO;
     CSwdeClock clock;
-    COrvArray<CSwdeOutVertex> preparedVertices; // the geometry of the record being built
-    CSwdeRecordText record; // the record being built by Export; written to outFile only when complete
-    bool recording = false; // lines for outFile go to `record`
+    CSwdeCompiledConfig compiled; // the configuration of the run, made by FileExpOpen
+    CSwdeRecord built;            // the record being made by Export
     // The temporary object file as this exporter stored it, so the close can join its checksum to the
     // sections before it instead of reading every byte again: the register, started from zero, of its bytes
     // but CR and LF, their count, the bytes stored, and whether an LF was stored without its CR.
@@ -265,35 +208,17 @@ private:
     std::vector<char> tempStored;
     std::vector<char> tempKeptBytes;
     size_t tempKeptPending = 0;
-    // The attributes and relations the record being made writes (positions in its conversion), and, by
-    // conversion, the names merged into the SP and ST lists so far (see StoreRecordUse).
-    struct RecordUse {
-        std::vector<int> attrs;
-        std::vector<int> rels;
-        std::vector<SwdeAttrKey> objectKeys; // of the object's attribute names, in its order
-        SwdeAttrIndex attrIndex;             // of the object's names, when the matcher's walk gives up
-        struct Merged {
-            std::string appType;
-            bool typeMerged = false;        // the type has its ST record, whatever names it lists
-            std::vector<std::string> attrs; // by position in the conversion; empty: not merged
-            // By name, for a name whose key has not changed: kMergedAsIs, merged as it is now, and
-            // kWarnedAsIs, its missing no longer reported (see WarnMissingAttr); 0 when it changes.
-            std::vector<char> mergedAsIs;
-            std::vector<std::string> rels;
-            std::vector<std::string> warnedMissing; // attributes whose missing is no longer reported
-            std::vector<SwdeAttrKey> writableKeys;  // keys of the names found writable (see UnwritableReason)
-            std::vector<SwdeAttrKey> writableRelKeys; // and of the relations' names
-            bool distinctKeys = false;                // no two of them are the same
-        };
-        std::vector<Merged> merged;
-        Merged* memo = nullptr; // of the record being made
-        int spSize = -1;
-        int stSize = -1;
-        int errRegSize = 0;
-    } recordUse;
-    RecordUse::Merged& ConversionMemo(int convIndex, const CSwgCodeConv& codeConv);
-    template <typename Visit>
-    bool VisitUsedNames(RecordUse::Merged& merged, const CSwgCodeConv& codeConv, Visit visit) const;
+    // By conversion of the compiled configuration: what its records merged into the SP and ST lists so
+    // far (the names of a conversion do not change during the run, and the lists only grow, so a record
+    // that uses no name for the first time changes nothing), and the missing attributes whose warning the
+    // register holds back.
+    struct ConversionUse {
+        bool merged = false;
+        std::vector<char> attrs;
+        std::vector<char> rels;
+        std::vector<char> warned;
+    };
+    std::vector<ConversionUse> conversionUse;
     // The collectors' lookups beside spInfo and stInfo; rebuilt from the lists when a copy lacks them.
     CSwdeSectionIndex sectionIndex;
     // The error register's lookup beside errReg; a copy catches up from the register.

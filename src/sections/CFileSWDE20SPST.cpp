@@ -31,14 +31,14 @@ COrvError CFileSWDE20::StoreSPInfo(COrvArray<CSwdeSPInfo>& collection) {
     return COrvError();
 }
 
-COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSwgCodeConv& codeConv) {
-    int number = CacheGetAppTypeNum(codeConv.appType);
+COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CString& appType, int baseType) {
+    int number = CacheGetAppTypeNum(appType);
     const int typeIndex = sectionIndex.FindSTRecord(stInfo, number);
     if (typeIndex < 0) {
         // The first record of a type lists its names as they came, repeats included.
         CSwdeSTInfo added;
         added.appTypeNum = number;
-        added.baseType = codeConv.baseType;
+        added.baseType = baseType;
         for (const CSwdeSPInfo& entry : collection) {
             if (entry.kind == kSPAttribute)
                 added.attrNames.Add(entry.name);

@@ -25,7 +25,6 @@ protected:
         exporter().SetEol(GetParam());
         exporter().SetIniFName("swde.ini");
         ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
-        ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
     }
 
     // Adds a conversion; `objects` stays sorted by application type, as the configuration reader keeps it.
@@ -94,6 +93,8 @@ TEST_P(LibraryOutputTest, IsValid) {
     klu.attrs.Add(TextAttr("G5OFU", Cp1250("Ł")));
     klu.attrs.Add(NumberAttr("G5PEW", 0.12));
     klu.rels.Add(Rel("G5RDZE", "141201_1.0001.123/4"));
+    // The run compiles the configuration when the export is opened.
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
     Export(Parcel());
     Export(Border());
     for (const CSwdeObject& p : Points())

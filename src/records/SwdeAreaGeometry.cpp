@@ -1,8 +1,10 @@
 // Area geometry of RO records: contours marked on the host's vertex list, three-point arcs turned into
 // signed radii with a small-or-large-arc type, and the contours written as "GL;" ... "PZ;" "GX;" groups.
-#include "export/CFileSWDE20.h"
+#include "records/SwdeGeometry.h"
 
 #include "common/GMArc.h"
+#include "common/SwdeText.h"
+#include "records/SwdeGeometryText.h"
 #include "report/SwdeMessages.h"
 
 #include <cstring>
@@ -109,32 +111,34 @@ COrvError LastPointArcError(int position, const CSwdeVertex& vertex) {
 // Appends the arc that starts at `t` and returns the position where the walk goes on. The arc stays in
 // its contour: when its middle point ends the contour, it closes back to the contour's first vertex.
 int AppendArc(const COrvArray<CSwdeVertex>& vertices, int t, const ContourCursor& contour,
-              COrvArray<CSwdeOutVertex>& prepared) {
+              std::vector<CSwdeOutVertex>& prepared) {
     const CSwdeVertex& a = vertices[t];
     const CSwdeVertex& m = vertices[t + 1];
     const CSwdeVertex& e = vertices[t + 1 == contour.last ? contour.first : t + 2];
     COrvPoint2 centre;
     double radius = 0;
     if (!GMArc3Point2CenRadAng(Xy(a), Xy(m), Xy(e), centre, radius, nullptr, nullptr, 1)) {
-        prepared.Add(Straight(a));
+        prepared.push_back(Straight(a));
         return t + 1;
     }
     const double direction = GMArcDirection(Xy(a), Xy(m), Xy(e));
     const double signedRadius = direction > 0 ? radius : -radius;
     double start = GMVectAngle(centre, Xy(a));
     double middle = GMVectAngle(centre, Xy(m));
-    prepared.Add(CSwdeOutVertex(a, SegTypeOf(Sweep(start, middle, direction)), signedRadius, OutFlags(a)));
+    prepared.push_back(
+        CSwdeOutVertex(a, SegTypeOf(Sweep(start, middle, direction)), signedRadius, OutFlags(a)));
     // A middle point that starts an arc of its own keeps only the first half; its own arc follows.
     if (HasMark(m, kVertexArcStart))
         return t + 1;
     double end = GMVectAngle(centre, Xy(e));
-    prepared.Add(CSwdeOutVertex(m, SegTypeOf(Sweep(middle, end, direction)), signedRadius, OutFlags(m)));
+    prepared.push_back(
+        CSwdeOutVertex(m, SegTypeOf(Sweep(middle, end, direction)), signedRadius, OutFlags(m)));
     return t + 2;
 }
 } // namespace
 
-COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
-                                           COrvArray<CSwdeOutVertex>& prepared) {
+COrvError SwdePrepareAreaGeometry(const COrvArray<CSwdeVertex>& vertices,
+                                  std::vector<CSwdeOutVertex>& prepared) {
     int n = vertices.GetSize();
     if (n == 0)
         return COrvError();
@@ -145,15 +149,15 @@ COrvError CFileSWDE20::PrepareAreaGeometry(COrvArray<CSwdeVertex>& vertices,
         if (closing == Closing::Repeats)
             --n;
     }
-    const int firstOut = prepared.GetSize();
-    prepared.Reserve(firstOut + n);
+    const size_t firstOut = prepared.size();
+    prepared.reserve(firstOut + static_cast<size_t>(n));
     ContourCursor contour(vertices, n);
     for (int t = 0; t < n;) {
         contour.MoveTo(t);
         const CSwdeVertex& vertex = vertices[t];
         if (!HasMark(vertex, kVertexArcStart)) {
             // Made in its place: most vertices are straight, and a temporary would be copied once more.
-            prepared.Vector().emplace_back(vertex, kSegStraight, 0.0, OutFlags(vertex));
+            prepared.emplace_back(vertex, kSegStraight, 0.0, OutFlags(vertex));
             ++t;
         } else if (t == contour.last) {
             // An arc needs two more points of its contour.
@@ -180,15 +184,16 @@ constexpr uint32_t kOutBeginsContour = kOutBeginsOuter | kOutBeginsInner;
 
 // A contour needs three points to enclose anything; its closing repetition, which the writer leaves out,
 // does not count.
-COrvError CFileSWDE20::CheckContourPoints(const COrvArray<CSwdeOutVertex>& prepared) {
-    const int n = prepared.GetSize();
+COrvError SwdeCheckContourPoints(const std::vector<CSwdeOutVertex>& prepared) {
+    const auto n = static_cast<int>(prepared.size());
     int contour = 0;
     for (int first = 0, next = 0; first < n; first = next) {
-        for (next = first + 1; next < n && !(prepared[next].flags & kOutBeginsContour);)
+        for (next = first + 1; next < n && !(prepared[static_cast<size_t>(next)].flags & kOutBeginsContour);)
             ++next;
         ++contour;
-        const int points =
-            next - first - (next - first > 1 && RepeatsVertex(prepared[next - 1], prepared[first]));
+        const int points = next - first -
+                           (next - first > 1 && RepeatsVertex(prepared[static_cast<size_t>(next - 1)],
+                                                              prepared[static_cast<size_t>(first)]));
         if (points < 3)
             return ORV_ERR(
                 COrvError(SwdeFormatMsg(kMsgContourPoints, {contour, points}), nullptr, kErrGeneral, false));
@@ -196,35 +201,21 @@ COrvError CFileSWDE20::CheckContourPoints(const COrvArray<CSwdeOutVertex>& prepa
     return COrvError();
 }
 
-COrvError CFileSWDE20::WriteAreaGeometry(COrvArray<CSwdeOutVertex>& prepared) {
-    const int n = prepared.GetSize();
-    const CSwdeOutVertex* const vertices = prepared.GetData(); // read once: the lines' bytes may alias it
+void SwdeWriteAreaGeometry(const std::vector<CSwdeOutVertex>& prepared, CSwdeRecordText& out) {
+    const size_t n = prepared.size();
     // Before the first contour mark the contour's first vertex is a default one, which no real vertex
     // repeats.
     CSwdeOutVertex first;
-    // Each line's result is a fresh value: inside a record the appender's success is then known to the
-    // compiler, and nothing of it is left to check or destroy.
-    for (int i = 0; i < n; ++i) {
-        const CSwdeOutVertex& vertex = vertices[i];
+    for (size_t i = 0; i < n; ++i) {
+        const CSwdeOutVertex& vertex = prepared[i];
         if (vertex.flags & kOutBeginsContour) {
-            COrvError err = WriteRecordLine("  GL;\n");
-            if (err.GetCode() == 0)
-                err = (vertex.flags & kOutBeginsOuter) ? WriteRecordLine("  K,+;\n")
-                                                       : WriteRecordLine("  K,-;\n");
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
+            out.append((vertex.flags & kOutBeginsOuter) ? "  GL;\n  K,+;\n" : "  GL;\n  K,-;\n");
             first = vertex;
         }
-        const bool endsContour = i == n - 1 || (vertices[i + 1].flags & kOutBeginsContour);
+        const bool endsContour = i == n - 1 || (prepared[i + 1].flags & kOutBeginsContour);
         // "PZ;" closes the contour back to its first point, so a repetition of it is not written.
-        if (COrvError err = WriteVertexLines(vertex, !(endsContour && RepeatsVertex(vertex, first)));
-            err.GetCode() != 0)
-            return ORV_ERR(err);
-        if (endsContour) {
-            COrvError err = WriteRecordLine("  PZ;\n  GX;\n");
-            if (err.GetCode() != 0)
-                return ORV_ERR(err);
-        }
+        SwdeAppendVertexLines(vertex, !(endsContour && RepeatsVertex(vertex, first)), out);
+        if (endsContour)
+            out.append("  PZ;\n  GX;\n");
     }
-    return COrvError();
 }

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "common/SwdeNumFormat.h"
-#include "geometry/CSwdeOutVertex.h"
+#include "records/CSwdeOutVertex.h"
+#include "records/CSwdeRecordText.h"
 
 #include <cstddef>
 
@@ -15,3 +16,11 @@ constexpr size_t kSwdeGeomLineBuf = 3 * kSwdeNumBuf + 16;
 size_t SwdeFormatPointLine(const CSwdeOutVertex& vertex, char* buf);
 /// "  OAM, r;\n" or "  OAD, r;\n" for an arc vertex; 0 (nothing) for a straight one.
 size_t SwdeFormatArcLine(const CSwdeOutVertex& vertex, char* buf);
+/// Appends the vertex's point line (when `withPoint`) and, for an arc vertex, its arc line, formatted in
+/// place: point lines are the most numerous lines of a file.
+inline void SwdeAppendVertexLines(const CSwdeOutVertex& vertex, bool withPoint, CSwdeRecordText& out) {
+    if (withPoint)
+        out.Added(SwdeFormatPointLine(vertex, out.Room(kSwdeGeomLineBuf)));
+    if (vertex.segType != kSegStraight)
+        out.Added(SwdeFormatArcLine(vertex, out.Room(kSwdeGeomLineBuf)));
+}

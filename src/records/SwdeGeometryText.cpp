@@ -1,5 +1,5 @@
 // Point and arc line texts of the geometry writers.
-#include "geometry/SwdeGeometryText.h"
+#include "records/SwdeGeometryText.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,142 @@
+// Export: one host object becomes one record of the SO section. The record builder makes its text from
+// the compiled conversion; the exporter reports its warnings, stores it in the temporary object file
+// and hands what it used to the SP and ST collectors.
+#include "export/CFileSWDE20.h"
+
+#include "common/SwdeText.h"
+#include "config/SwdeKeywords.h"
+#include "report/SwdeMessages.h"
+
+#include <string>
+
+namespace {
+
+void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const std::string& name, int type) {
+    CSwdeSPInfo info;
+    info.kind = kind;
+    info.name = name;
+    info.type = type;
+    collection.Add(std::move(info));
+}
+
+} // namespace
+
+/// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
+/// host's counter stays as it was.
+COrvError CFileSWDE20::Export(CSwdeObject& object) {
+    if (!compiled.IsCompiled()) {
+        compiled.Compile(*this);
+        conversionUse.assign(static_cast<size_t>(compiled.ConversionCount()), ConversionUse());
+    }
+    const std::string_view appCode = SwdeField(object.appCode);
+    const int convIndex = compiled.Find(appCode);
+    if (convIndex < 0) {
+        return ORV_ERR(
+            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
+                      kErrNoConversion, false));
+    }
+    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
+    if (!conv.unwritable.IsEmpty())
+        return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
+    if (!outFile || !outIsTemp)
+        return ORV_ERR(ErrorFileWrite());
+    COrvError err = CSwdeRecordBuilder::Build(object, conv, compiled, built);
+    PrintRecordWarnings(convIndex);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    err = StoreRecord(built.text);
+    if (err.GetCode() != 0)
+        return ORV_ERR(err);
+    StoreRecordUse(convIndex);
+    ++exportedCount;
+    return COrvError();
+}
+
+// Each warning goes through the register, which lets a message through once per code and keys; it is
+// formatted only when the register lets it through.
+void CFileSWDE20::PrintRecordWarnings(int convIndex) {
+    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
+    for (const CSwdeRecordWarning& warning : built.warnings) {
+        using Kind = CSwdeRecordWarning::Kind;
+        if (warning.kind == Kind::MissingAttr) {
+            WarnMissingAttr(convIndex, warning.index);
+            continue;
+        }
+        const CString appType(conv.appType);
+        if (warning.kind == Kind::MissingRel) {
+            const CString name(warning.item);
+            if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name)) {
+                CString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
+                PrintErrMsg(text, kWarnNoRelation, appType, name, true);
+            }
+        } else if (warning.kind == Kind::NoDictValue) {
+            const std::string dictNo = std::to_string(warning.dictNo);
+            CString text = SwdeFormatMsg(kMsgNoDictValue,
+                                         {compiled.IniName(), warning.dictNo, warning.item.c_str(), ""});
+            PrintErrMsg(text, kWarnNoDictValue, dictNo.c_str(), warning.item.c_str(), true);
+        } else {
+            const CSwdeCompiledAttr& attr = conv.attrs[static_cast<size_t>(warning.index)];
+            const CString name(attr.name);
+            if (IsTextMessageSuppressed(kWarnValueNotHeld, appType, name))
+                continue;
+            CString text =
+                SwdeFormatMsg(warning.kind == Kind::NumberNotHeld ? kMsgNumberNotHeld : kMsgDateNotHeld,
+                              {name, SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, attr.type), appType});
+            PrintErrMsg(text, kWarnValueNotHeld, appType, name, true);
+        }
+    }
+}
+
+// A missing attribute is warned once per type and name. Once the register holds its key it does so for
+// the rest of the run, which the conversion remembers (a key too long for the register is warned every
+// time).
+void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
+    ConversionUse& use = conversionUse[static_cast<size_t>(convIndex)];
+    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
+    if (use.warned.empty())
+        use.warned.assign(conv.attrs.size(), 0);
+    char& warned = use.warned[static_cast<size_t>(attr)];
+    if (warned)
+        return;
+    const CString appType(conv.appType);
+    const CString name(conv.attrs[static_cast<size_t>(attr)].name);
+    if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, name)) {
+        CString text = SwdeFormatMsg(kMsgNoAttribute, {name, appType});
+        PrintErrMsg(text, kWarnNoAttribute, appType, name, true);
+    }
+    warned = IsTextMessageSuppressed(kWarnNoAttribute, appType, name);
+}
+
+// What a record used goes to the SP and ST lists: the attributes it wrote, the relations it wrote and the
+// conversion's relations of type "E", which every record declares. A record that uses no name for the
+// first time in its conversion changes neither list.
+void CFileSWDE20::StoreRecordUse(int convIndex) {
+    ConversionUse& use = conversionUse[static_cast<size_t>(convIndex)];
+    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
+    if (use.attrs.empty()) {
+        use.attrs.assign(conv.attrs.size(), 0);
+        use.rels.assign(conv.rels.size(), 0);
+    }
+    bool usesNew = !use.merged;
+    for (int a : built.attrsUsed)
+        usesNew = usesNew || !use.attrs[static_cast<size_t>(a)];
+    for (int r : built.relsUsed)
+        usesNew = usesNew || !use.rels[static_cast<size_t>(r)];
+    if (!usesNew)
+        return;
+    COrvArray<CSwdeSPInfo> collection;
+    for (int a : built.attrsUsed) {
+        Collect(collection, kSPAttribute, conv.attrs[static_cast<size_t>(a)].name,
+                conv.attrs[static_cast<size_t>(a)].type);
+        use.attrs[static_cast<size_t>(a)] = 1;
+    }
+    for (int r : built.relsUsed) {
+        Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
+        use.rels[static_cast<size_t>(r)] = 1;
+    }
+    for (int r : conv.declaredRels)
+        Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
+    (void)StoreSPInfo(collection);
+    (void)StoreSTInfo(collection, conv.appType.c_str(), conv.baseType);
+    use.merged = true;
+}
