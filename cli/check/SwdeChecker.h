@@ -1,33 +1,21 @@
-// The reader behind swde-check: validates an SWDE 2.0 file line by line (header line, order of the
-// sections, syntax of every line, declarations in SP and ST, checksum) and counts its records by object
-// type. It shares no code with the library's writer, so it can judge what the writer produces.
+// The checks of swde-check over the items the reader hands on: declarations in SP and ST, the records'
+// types, attributes, relations and values, identifiers and relation targets across the file, and the
+// shape of every contour. Findings go to a sink as they are found; nothing of them is kept.
 #pragma once
+
+#include "reader/SwdeReader.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-/// Kinds of problems; each has one message text (SwdeCheckMessageText) and a fixed severity.
+/// Kinds of findings beyond the reader's; each has a stable name, a severity and one message text.
 enum class SwdeCheckCode {
-    BadHeader,
-    ControlChar,
-    NonIsoByte,
-    Syntax,
-    UnknownLine,
-    LineOutsideSection,
-    MissingSection,
-    SectionStartMissing,
-    SectionOrder,
-    SectionNotClosed,
-    TypeNotClosed,
-    RecordNotClosed,
-    UnexpectedEnd,
-    UnknownAttrType,
     DuplicateDecl,
     DuplicateType,
     UndeclaredAttr,
@@ -36,37 +24,33 @@ enum class SwdeCheckCode {
     RelNotListed,
     UnknownObjectType,
     BaseMismatch,
-    GeometryNotAllowed,
-    GeometryOrder,
-    RecordOrder,
     FewPoints,
     NoGeometry,
     EmptyId,
     ValueType,
     LongCode,
     LongValue,
-    MissingChecksum,
-    BadChecksum,
-    TextAfterChecksum,
+    DuplicateIdent,
+    MissingTarget,
+    EmptyGlobalRef,
+    FewDistinctPoints,
+    SelfIntersection,
+    InnerOutside,
+    OuterOverlap,
+    RepeatedVertex,
+    OutOfRange,
     Count
 };
+const SwdeCodeInfo& SwdeCheckCodeInfo(SwdeCheckCode code);
 
-/// The message pattern of a problem kind, English, with %1, %2, ... for its arguments.
-const char* SwdeCheckMessageText(SwdeCheckCode code);
-/// True for the kinds that make a file invalid; the others are warnings.
-bool SwdeCheckIsError(SwdeCheckCode code);
-/// Text of an ISO-8859-2 field for display: UTF-8, control bytes as \xNN, cut to `maxChars` characters.
-std::string SwdeCheckDisplay(std::string_view iso, size_t maxChars = 60);
-/// Folds ASCII and ISO-8859-2 letters to upper case, so codes compare as the writer's upper-casing sees them.
-std::string SwdeCheckFoldCase(std::string_view iso);
-
-/// One problem found: its kind, the 1-based line it was found on and its formatted UTF-8 text.
-struct SwdeCheckProblem {
-    SwdeCheckCode code = SwdeCheckCode::Count;
+/// One finding: its stable code name, severity, 1-based line and UTF-8 text.
+struct SwdeFinding {
+    const char* code = "";
+    bool error = false;
     size_t line = 0;
     std::string text;
-    bool IsError() const { return SwdeCheckIsError(code); }
 };
+using SwdeFindingSink = std::function<void(const SwdeFinding&)>;
 
 /// Records of one object type: the type as the file spells it (UTF-8), its base type and the count.
 struct SwdeTypeCount {
@@ -75,25 +59,29 @@ struct SwdeTypeCount {
     size_t records = 0;
 };
 
-/// Validates one SWDE 2.0 file fed to it line by line.
+/// What to check beyond the syntax, sections, declarations and the checksum.
+struct SwdeCheckOptions {
+    bool identifiers = true; // duplicate identifiers, relation targets
+    bool geometry = true;    // contours, repeated vertices, coordinate ranges
+};
+
+/// Whether this build checks the shapes of contours (self-intersection, holes, overlaps): it needs GEOS.
+bool SwdeCheckHasShapeChecks();
+
+/// Checks one SWDE 2.0 file.
 class CSwdeChecker {
 public:
-    /// Keeps the first `keepLimit` errors and the first `keepLimit` warnings (0: all); all are counted.
-    explicit CSwdeChecker(size_t keepLimit = 0);
+    explicit CSwdeChecker(SwdeFindingSink sink, SwdeCheckOptions options = {});
     ~CSwdeChecker();
     CSwdeChecker(const CSwdeChecker&) = delete;
     CSwdeChecker& operator=(const CSwdeChecker&) = delete;
 
-    /// Checks the next line, given without its LF; CR bytes in it are ignored.
-    void CheckLine(std::string_view line);
-    /// Ends the input and reports what the file lacks at its end. Call once, after the last line.
-    void Finish();
+    /// Reads the whole input and checks it. Returns false on a read error. Call once.
+    bool Check(CSwdeLineSource source);
 
     bool IsValid() const { return ErrorCount() == 0; }
     size_t ErrorCount() const;
     size_t WarningCount() const;
-    /// The problems kept, in the order found.
-    const std::vector<SwdeCheckProblem>& Problems() const;
     size_t LineCount() const;
     size_t RecordCount() const;
     /// Records by base type, in the order RD, RP, RL, RO.
@@ -111,15 +99,5 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-/// Feeds every line of `in` to the checker and finishes it. Returns false on a read error.
+/// Checks the lines of `in`. Returns false on a read error.
 bool SwdeCheckStream(std::istream& in, CSwdeChecker& checker);
-
-/// How a report is printed: only errors when `quiet`, the file's name before every line.
-struct SwdeReportOptions {
-    std::string fileName;
-    bool quiet = false;
-};
-
-/// The report of a finished check: the problems kept, a note of those not shown, and, unless quiet, the
-/// verdict and the counts of records by base type and by object type.
-std::string SwdeCheckReport(const CSwdeChecker& checker, const SwdeReportOptions& options);

@@ -1,20 +1,32 @@
-// Fuzz target of the swde-check reader: any bytes, read as a file, must be judged without a crash, a
-// leak or undefined behaviour. Built with SWDE_CHECK_FUZZ_REPLAY it gets a plain main that runs the
-// files named on its command line, so seeds and saved crash inputs replay as an ordinary test.
+// Fuzz target of the swde-check reader and checks: any bytes, read as a file, must be judged without a
+// crash, a leak or undefined behaviour, and every finding must have a code and a line. Built with
+// SWDE_CHECK_FUZZ_REPLAY it gets a plain main that runs the files named on its command line, so seeds
+// and saved crash inputs replay as an ordinary test.
+#include "SwdeCheckReport.h"
 #include "SwdeChecker.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CSwdeChecker checker(20);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    (void)SwdeCheckStream(in, checker);
-    (void)SwdeCheckReport(checker, {"fuzz.swd", false});
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    size_t seen = 0;
+    CSwdeChecker checker([&seen](const SwdeFinding& f) {
+        ++seen;
+        if (f.code[0] == '\0' || f.line == 0 || f.text.empty())
+            std::abort();
+    });
+    (void)checker.Check(CSwdeLineSource::FromMemory(bytes));
+    if (seen != checker.ErrorCount() + checker.WarningCount())
+        std::abort();
+    (void)SwdeCheckSummary(checker, "fuzz.swd");
     return 0;
 }
 

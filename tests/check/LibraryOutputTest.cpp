@@ -1,6 +1,7 @@
 // The checker against the library's own output: a run with every base type, arcs, holes, closing
 // repetitions, codes in the letter case of the configuration, Polish relation codes, relations of type
 // "E" and values holding ';' and ',' is exported with both line ends and must be valid.
+#include "SwdeCheckReport.h"
 #include "SwdeChecker.h"
 #include "TestBuilders.h"
 #include "TestSupport.h"
@@ -42,30 +43,30 @@ protected:
 
 CSwdeObject Parcel() {
     CSwdeObject dze = Object("dze", "141201_1.0001.123/4");
-    // Outer contour with an arc through (5712410, 7581230), closed by repeating its first point.
-    dze.vertices.Add(Vertex(5712300.25, 7581200.5, kVertexOuterContour, "1"));
-    dze.vertices.Add(Vertex(5712300.25, 7581260, 0, "2"));
-    dze.vertices.Add(Vertex(5712380, 7581260, kVertexArcStart, "3"));
-    dze.vertices.Add(Vertex(5712410, 7581230, 0, "4"));
-    dze.vertices.Add(Vertex(5712380, 7581200.5, 0, "5"));
+    // Outer contour with an arc through (5712410, 6581230), closed by repeating its first point.
+    dze.vertices.Add(Vertex(5712300.25, 6581200.5, kVertexOuterContour, "1"));
+    dze.vertices.Add(Vertex(5712300.25, 6581260, 0, "2"));
+    dze.vertices.Add(Vertex(5712380, 6581260, kVertexArcStart, "3"));
+    dze.vertices.Add(Vertex(5712410, 6581230, 0, "4"));
+    dze.vertices.Add(Vertex(5712380, 6581200.5, 0, "5"));
     // A hole, also closed by repetition; the writer leaves the repeated point out.
-    dze.vertices.Add(Vertex(5712320, 7581220, kVertexInnerContour, "6"));
-    dze.vertices.Add(Vertex(5712320, 7581240, 0, "7"));
-    dze.vertices.Add(Vertex(5712340, 7581240, 0, "8"));
-    dze.vertices.Add(Vertex(5712320, 7581220, 0, "6"));
-    dze.vertices.Add(Vertex(5712300.25, 7581200.5, 0, "1"));
+    dze.vertices.Add(Vertex(5712320, 6581220, kVertexInnerContour, "6"));
+    dze.vertices.Add(Vertex(5712320, 6581240, 0, "7"));
+    dze.vertices.Add(Vertex(5712340, 6581240, 0, "8"));
+    dze.vertices.Add(Vertex(5712320, 6581220, 0, "6"));
+    dze.vertices.Add(Vertex(5712300.25, 6581200.5, 0, "1"));
     dze.attrs.Add(TextAttr("g5idd", "141201_1.0001.123/4"));
     dze.attrs.Add(NumberAttr("G5PEW", 0.5412));
     dze.attrs.Add(TextAttr("G5NOS", Cp1250("Łąki; pod lasem, 50% łąk")));
-    dze.rels.Add(Rel(Cp1250("g5rpwł"), "141201_1.0001.JR_17"));
+    dze.rels.Add(Rel(Cp1250("g5rpwł"), "141201_1.0001.P.25"));
     return dze;
 }
 
 CSwdeObject Border() {
     CSwdeObject line = Object("LINIA", "L.1");
-    line.vertices.Add(Vertex(5712345.5, 7581210.25, 0, "", 101.5));
-    line.vertices.Add(Vertex(5712350, 7581215));
-    line.vertices.Add(Vertex(5712360.125, 7581220, kVertexArcStart)); // lines carry no arcs
+    line.vertices.Add(Vertex(5712345.5, 6581210.25, 0, "", 101.5));
+    line.vertices.Add(Vertex(5712350, 6581215));
+    line.vertices.Add(Vertex(5712360.125, 6581220, kVertexArcStart)); // lines carry no arcs
     line.attrs.Add(TextAttr("G5OPIS", Cp1250("granica użytku")));
     return line;
 }
@@ -73,7 +74,7 @@ CSwdeObject Border() {
 std::vector<CSwdeObject> Points() {
     CSwdeObject known = Object("G5PZG", "141201_1.0001.P.25", "P.25");
     known.headerFlag = true;
-    known.vertices.Add(Vertex(5712345.67, 7581210.12, 0, "", 101.5));
+    known.vertices.Add(Vertex(5712345.67, 6581210.12, 0, "", 101.5));
     known.attrs.Add(NumberAttr("G5STB", 1));
     known.rels.Add(Rel("G5RKRG", "", "PL.0001.KRG", "2015.1"));
     CSwdeObject unknown = Object("G5PZG", "141201_1.0001.P.26");
@@ -106,10 +107,11 @@ TEST_P(LibraryOutputTest, IsValid) {
     // The run must hold what it is meant to test.
     for (const char* line : {"  OAM, ", "  K,-;", "  P, G, ,,;", "  WG, ", "  WL, g5rpw\xB3, "})
         EXPECT_NE(file.find(line), std::string::npos) << line;
-    CSwdeChecker checker;
+    std::string report;
+    CSwdeChecker checker([&report](const SwdeFinding& f) { report += f.code + (": " + f.text) + "\n"; });
     std::istringstream in(file);
     ASSERT_TRUE(SwdeCheckStream(in, checker));
-    std::string report = SwdeCheckReport(checker, {"out.swd", false});
+    report += SwdeCheckSummary(checker, "out.swd");
     EXPECT_TRUE(checker.IsValid()) << report;
     EXPECT_EQ(checker.WarningCount(), 0u) << report;
     EXPECT_EQ(checker.BaseCounts(), (std::array<size_t, 4>{1, 2, 1, 1})) << report;

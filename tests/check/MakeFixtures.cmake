@@ -1,5 +1,5 @@
 # Writes the files that the tests of the swde-check tool read: every body of tests/data/check with LF
-# and with CR LF line ends, and one file whose checksum is wrong.
+# and with CR LF line ends, one file whose checksum is wrong and one whose lines end in CR alone.
 # Inputs: MAKER (make_check_fixture), DATA (tests/data/check), OUT (directory for the files).
 file(MAKE_DIRECTORY ${OUT})
 file(GLOB bodies ${DATA}/*.swd.in)
@@ -20,4 +20,8 @@ endforeach()
 execute_process(COMMAND ${MAKER} ${DATA}/sections.swd.in ${OUT}/bad-checksum.swd --checksum 12345 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "make_check_fixture failed for bad-checksum.swd")
+endif()
+execute_process(COMMAND ${MAKER} ${DATA}/sections.swd.in ${OUT}/sections-cr.swd --cr RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make_check_fixture failed for sections-cr.swd")
 endif()

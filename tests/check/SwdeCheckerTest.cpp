@@ -3,10 +3,14 @@
 // counts the records.
 #include "SwdeChecker.h"
 #include "CheckFixture.h"
+#include "SwdeCheckReport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -20,19 +24,26 @@ std::string Body(const std::string& name) {
     return swdetest::ReadFile(swdetest::DataPath("check/" + name));
 }
 
-std::unique_ptr<CSwdeChecker> Check(const std::string& file, size_t keepLimit = 0) {
-    auto checker = std::make_unique<CSwdeChecker>(keepLimit);
+/// A finished check and everything it found.
+struct Checked : CSwdeChecker {
+    explicit Checked(SwdeCheckOptions options)
+        : CSwdeChecker([this](const SwdeFinding& f) { findings.push_back(f); }, options) {}
+    std::vector<SwdeFinding> findings;
+};
+
+std::unique_ptr<Checked> Check(const std::string& file, SwdeCheckOptions options = {}) {
+    auto result = std::make_unique<Checked>(options);
     std::istringstream in(file);
-    EXPECT_TRUE(SwdeCheckStream(in, *checker));
-    return checker;
+    EXPECT_TRUE(SwdeCheckStream(in, *result));
+    return result;
 }
 
-/// The kept problems of one severity as "line N: text".
-std::vector<std::string> Messages(const CSwdeChecker& checker, bool errors) {
+/// The findings of one severity as "line N: text".
+std::vector<std::string> Messages(const Checked& checked, bool errors) {
     std::vector<std::string> out;
-    for (const SwdeCheckProblem& p : checker.Problems())
-        if (p.IsError() == errors)
-            out.push_back("line " + std::to_string(p.line) + ": " + p.text);
+    for (const SwdeFinding& f : checked.findings)
+        if (f.error == errors)
+            out.push_back("line " + std::to_string(f.line) + ": " + f.text);
     return out;
 }
 
@@ -198,7 +209,7 @@ const EditCase kEdits[] = {
     {"MalformedAttribute", kRecompute, "D, G5NRO, D,123", "D, G5NRO, 123",
      "line 60: malformed D line, expected \"D, NAME, D,value\""},
     {"UndeclaredRelation", kRecompute, "WG, wg1", "WG, wg9", "line 56: relation wg9 is not declared in SP"},
-    {"RelationNotListed", kRecompute, kPointRecordEnd, "  D, G5IDD, D,\n  WL, REL2, PL.1;\nX;",
+    {"RelationNotListed", kRecompute, kPointRecordEnd, "  D, G5IDD, D,\n  WL, REL2, PL.1234;\nX;",
      "line 62: relation REL2 is not listed for object type PKT in ST"},
     {"MalformedRelation", kRecompute, "WG, wg1, PL.0001, PL.0002;", "WG, wg1, PL.0001;",
      "line 56: malformed WG line, expected \"WG, NAME, id1, id2;\""},
@@ -227,7 +238,7 @@ const EditCase kEdits[] = {
     {"GroupNotClosed", kRecompute, "  PZ;\n  GX;\n", "  PZ;\n",
      "line 53: D line out of place: the geometry group is not closed by \"GX;\""},
     {"ContourOfTwoPoints", kRecompute, "  P, G,0,10,;\n...  P, G,10,10,;\n", "",
-     "line 48: warning: contour has only 2 point(s)"},
+     "line 43: contour has only 2 distinct point(s)"},
     {"PointRecordWithoutGeometry", kRecompute, "  P, G, 5712345.67,6543210.12,;\n", "",
      "line 58: warning: RP record of object type PKT has no geometry"},
     {"GeometryInDescriptiveRecord", kRecompute, "ŁIV,,11;\n", "ŁIV,,11;\n  P, G,1,2,;\n",
@@ -240,7 +251,7 @@ const EditCase kEdits[] = {
     {"LinePointWithoutX", kRecompute, "P, G,5712350,7581215,;", "P, G,,7581215,;",
      "line 116: malformed P line, expected \"P, G, x,y,z;\"", kGeometry},
     {"LineOfOnePoint", kRecompute, "  P, G,5712350,7581215,;\n  P, G,5712360.125,7581220,;\n", "",
-     "line 116: warning: line has only 1 point(s)", kGeometry},
+     "line 114: warning: line has only 1 point(s)", kGeometry},
     // Accepted variants.
     {"RecordChecksum", kRecompute, "X;\nRP,,PKT", "XC,4711;\nRP,,PKT", ""},
     {"SectionChecksum", kRecompute, "SX;\n\nSP;", "SXC,4711;\n\nSP;", ""},
@@ -264,9 +275,9 @@ TEST_P(EditedFileTest, ReportsExactlyTheExpectedProblems) {
     std::string computed = std::to_string(ChecksumOf(file.substr(0, file.rfind("SWDEXC,"))));
     auto checker = Check(file);
     std::string found;
-    for (const SwdeCheckProblem& p : checker->Problems())
-        found += (found.empty() ? "" : "\n") + std::string("line ") + std::to_string(p.line) + ": " +
-                 (p.IsError() ? "" : "warning: ") + p.text;
+    for (const SwdeFinding& f : checker->findings)
+        found += (found.empty() ? "" : "\n") + std::string("line ") + std::to_string(f.line) + ": " +
+                 (f.error ? "" : "warning: ") + f.text;
     EXPECT_EQ(found, ReplaceAll(ReplaceAll(c.expected, "{stated}", stated), "{computed}", computed));
     bool anyError = false;
     std::istringstream lines(c.expected);
@@ -301,6 +312,51 @@ TEST(SwdeChecker, EveryTruncationIsCaught) {
     EXPECT_TRUE(Check(file.substr(0, complete))->IsValid());
 }
 
+TEST(SwdeChecker, EveryMergeOfTwoLinesOfTheExportersFileIsCaught) {
+    // A lost line end leaves the checksum as it was; only the syntax can tell.
+    std::string file = swdetest::ReadFile(swdetest::DataPath("golden/precinct/expected.swd"));
+    ASSERT_TRUE(Check(file)->IsValid());
+    size_t merges = 0;
+    for (size_t end = file.find("\r\n"); end != std::string::npos; end = file.find("\r\n", end + 2)) {
+        bool blankBefore = end == 0 || file[end - 1] == '\n';
+        bool blankAfter = end + 2 >= file.size() || file[end + 2] == '\r';
+        if (blankBefore || blankAfter)
+            continue;
+        ++merges;
+        std::string merged = file.substr(0, end) + file.substr(end + 2);
+        EXPECT_FALSE(Check(merged)->IsValid())
+            << "merged after byte " << end << ": " << file.substr(file.rfind('\n', end - 1) + 1, 60);
+    }
+    EXPECT_GT(merges, 300u);
+}
+
+struct LineEndCase {
+    const char* name;
+    std::string from, to;
+    std::string expected; // "code line" of every finding
+};
+
+TEST(SwdeChecker, NamesLineEndsThatReadersSeeDifferently) {
+    const LineEndCase cases[] = {
+        {"lone CR inside a value", "D,123\n", "D,1\r23\n", "lone-cr 60"},
+        {"CR LF and LF mixed", "SX;\n\nSP;\n", "SX;\r\n\r\nSP;\n", ""},
+        {"CR line ends", "\n", "\r", "cr-line-ends 1"},
+        {"a line too long", "D,123\n", "D," + std::string(kSwdeMaxLineLength, '1') + "\n",
+         "line-too-long 60"},
+    };
+    for (const LineEndCase& c : cases) {
+        std::string file =
+            BuildFile(c.from == "\n" ? Body("sections.swd.in") : Edit(Body("sections.swd.in"), c.from, c.to));
+        if (c.from == "\n")
+            std::replace(file.begin(), file.end(), '\n', '\r');
+        auto checked = Check(file);
+        std::string found;
+        for (const SwdeFinding& f : checked->findings)
+            found += (found.empty() ? "" : ", ") + std::string(f.code) + " " + std::to_string(f.line);
+        EXPECT_EQ(found, c.expected) << c.name;
+    }
+}
+
 TEST(SwdeChecker, EmptyInputLacksTheHeaderOnly) {
     auto checker = Check("");
     EXPECT_EQ(Messages(*checker, true),
@@ -308,74 +364,133 @@ TEST(SwdeChecker, EmptyInputLacksTheHeaderOnly) {
                   "line 1: the file does not begin with the header line \"SWDE.w.2.00.(C) GUGiK 2000;\""});
 }
 
-TEST(SwdeChecker, KeepsTheFirstProblemsAndCountsThemAll) {
+/// What swde-check prints for `file` with these options.
+std::string Printed(const std::string& file, SwdeReportOptions options) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    {
+        CSwdeReportPrinter printer(out, options);
+        CSwdeChecker checker([&printer](const SwdeFinding& f) { printer.Finding(f); });
+        std::istringstream in(file);
+        EXPECT_TRUE(SwdeCheckStream(in, checker));
+        printer.Finish(checker);
+    }
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+SwdeReportOptions Quiet(const char* name) {
+    SwdeReportOptions options;
+    options.fileName = name;
+    options.quiet = true;
+    return options;
+}
+
+TEST(SwdeCheckReport, PrintsTheFirstFindingsAndCountsThemAll) {
     std::string many;
     for (int i = 0; i < 30; ++i)
         many += "  D, G5XYZ, D,1\n";
     std::string file = BuildFile(Edit(Body("sections.swd.in"), "  D, G5NRO, D,123\n", many));
-    auto checker = Check(file, 20);
+    auto checker = Check(file);
     EXPECT_EQ(checker->ErrorCount(), 30u);
-    EXPECT_EQ(Messages(*checker, true).size(), 20u);
-    std::string report = SwdeCheckReport(*checker, {"f.swd", true});
+    SwdeReportOptions options = Quiet("f.swd");
+    std::string report = Printed(file, options);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 21);
     EXPECT_NE(report.find("f.swd: 10 more error(s) not shown\n"), std::string::npos) << report;
+    options.maxShown = 0;
+    report = Printed(file, options);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 30);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The report
 
 TEST(SwdeCheckReport, SummarisesAValidFile) {
-    auto checker = Check(BuildFile(Body("geometry.swd.in")));
+    std::string file = BuildFile(Body("geometry.swd.in"));
+    auto checker = Check(file);
     std::string crc = std::to_string(checker->ComputedChecksum());
-    EXPECT_EQ(SwdeCheckReport(*checker, {"g.swd", false}), "g.swd: valid, 0 errors, 0 warnings\n"
-                                                           "lines: 125\n"
-                                                           "checksum: " +
-                                                               crc +
-                                                               ", correct\n"
-                                                               "records: 5 (RD 1, RP 2, RL 1, RO 1)\n"
-                                                               "  RO G5DZE  1\n"
-                                                               "  RD G5KLU  1\n"
-                                                               "  RP G5PZG  2\n"
-                                                               "  RL LINIA  1\n");
+    SwdeReportOptions options;
+    options.fileName = "g.swd";
+    EXPECT_EQ(Printed(file, options),
+              "g.swd: valid, 0 errors, 0 warnings\n"
+              "lines: 125\n"
+              "checksum: " +
+                  crc + ", correct\n" +
+                  (SwdeCheckHasShapeChecks()
+                       ? ""
+                       : "shape checks: off (this swde-check was built without GEOS)\n") +
+                  "records: 5 (RD 1, RP 2, RL 1, RO 1)\n"
+                  "  RO G5DZE  1\n"
+                  "  RD G5KLU  1\n"
+                  "  RP G5PZG  2\n"
+                  "  RL LINIA  1\n");
 }
 
 TEST(SwdeCheckReport, QuietPrintsOnlyErrors) {
     std::string body = Edit(Body("sections.swd.in"), "D,0.0125", "D,x");
-    EXPECT_EQ(SwdeCheckReport(*Check(BuildFile(body)), {"v.swd", true}), "");
+    EXPECT_EQ(Printed(BuildFile(body), Quiet("v.swd")), "");
     body = Edit(body, "WG, wg1", "WG, wg9");
-    EXPECT_EQ(SwdeCheckReport(*Check(BuildFile(body)), {"v.swd", true}),
-              "v.swd:56: error: relation wg9 is not declared in SP\n");
+    EXPECT_EQ(Printed(BuildFile(body), Quiet("v.swd")),
+              "v.swd:56: error: relation wg9 is not declared in SP [undeclared-relation]\n");
+}
+
+TEST(SwdeCheckReport, OnlyErrorsKeepsTheSummary) {
+    std::string body = Edit(Edit(Body("sections.swd.in"), "D,0.0125", "D,x"), "WG, wg1", "WG, wg9");
+    SwdeReportOptions options;
+    options.fileName = "v.swd";
+    options.onlyErrors = true;
+    std::string report = Printed(BuildFile(body), options);
+    EXPECT_EQ(report.substr(0, report.find("lines:")),
+              "v.swd:56: error: relation wg9 is not declared in SP [undeclared-relation]\n"
+              "v.swd: invalid, 1 error, 1 warning\n");
+}
+
+TEST(SwdeCheckReport, JsonHasOneObjectPerFinding) {
+    std::string body = Edit(Edit(Body("sections.swd.in"), "D,0.0125", "D,\"x\\"), "WG, wg1", "WG, wg9");
+    SwdeReportOptions options;
+    options.fileName = "dir\\v \"1\".swd";
+    options.format = SwdeReportOptions::Format::Json;
+    EXPECT_EQ(
+        Printed(BuildFile(body), options),
+        "{\"file\":\"dir\\\\v \\\"1\\\".swd\",\"line\":55,\"severity\":\"warning\",\"code\":\"value-type\","
+        "\"message\":\"value \\\"\\\"x\\\\\\\" of attribute G5PEW does not fit its type FL\"}\n"
+        "{\"file\":\"dir\\\\v "
+        "\\\"1\\\".swd\",\"line\":56,\"severity\":\"error\",\"code\":\"undeclared-relation\","
+        "\"message\":\"relation wg9 is not declared in SP\"}\n");
 }
 
 TEST(SwdeCheckReport, ShowsPolishNamesInUtf8) {
-    std::string body = Edit(Body("geometry.swd.in"), "WL, G5RPWŁ,", "WL, G5RPWĄ,");
-    std::string report = SwdeCheckReport(*Check(BuildFile(body)), {"p.swd", true});
-    EXPECT_EQ(report, "p.swd:90: error: relation G5RPWĄ is not declared in SP\n");
+    std::string body = Edit(Body("geometry.swd.in"), "WG, G5RPWŁ,", "WG, G5RPWĄ,");
+    EXPECT_EQ(Printed(BuildFile(body), Quiet("p.swd")),
+              "p.swd:90: error: relation G5RPWĄ is not declared in SP [undeclared-relation]\n");
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
-TEST(SwdeCheckMessages, OneDistinctTextPerKind) {
-    std::set<std::string> texts;
-    for (int i = 0; i < static_cast<int>(SwdeCheckCode::Count); ++i) {
-        std::string text = SwdeCheckMessageText(static_cast<SwdeCheckCode>(i));
-        EXPECT_FALSE(text.empty()) << "kind " << i;
-        EXPECT_TRUE(texts.insert(text).second) << text;
-    }
-    EXPECT_STREQ(SwdeCheckMessageText(SwdeCheckCode::Count), "");
-    for (SwdeCheckCode c :
-         {SwdeCheckCode::BadChecksum, SwdeCheckCode::MissingSection, SwdeCheckCode::UndeclaredAttr,
-          SwdeCheckCode::BadHeader, SwdeCheckCode::ControlChar})
-        EXPECT_TRUE(SwdeCheckIsError(c));
-    for (SwdeCheckCode c : {SwdeCheckCode::NonIsoByte, SwdeCheckCode::ValueType, SwdeCheckCode::FewPoints})
-        EXPECT_FALSE(SwdeCheckIsError(c));
+TEST(SwdeCheckCodes, OneDistinctNameAndTextPerKind) {
+    std::set<std::string> names, texts;
+    auto add = [&](const SwdeCodeInfo& info) {
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
+        EXPECT_TRUE(texts.insert(info.text).second) << info.text;
+        EXPECT_FALSE(std::string(info.name).empty());
+    };
+    for (int i = 0; i < static_cast<int>(SwdeReadCode::Count); ++i)
+        add(SwdeReadCodeInfo(static_cast<SwdeReadCode>(i)));
+    for (int i = 0; i < static_cast<int>(SwdeCheckCode::Count); ++i)
+        add(SwdeCheckCodeInfo(static_cast<SwdeCheckCode>(i)));
+    EXPECT_STREQ(SwdeCheckCodeInfo(SwdeCheckCode::Count).name, "");
+    EXPECT_STREQ(SwdeReadCodeInfo(SwdeReadCode::Count).name, "");
 }
 
 struct TextCase {
     std::string in, out;
 };
 
-TEST(SwdeCheckDisplay, ConvertsIsoToUtf8AndEscapesControls) {
+TEST(SwdeDisplayText, ConvertsIsoToUtf8AndEscapesControls) {
     const TextCase cases[] = {
         {"G5RPW\xA3", "G5RPWŁ"},
         {"\xA1\xA6\xAC\xB1\xB6\xBC\xAF\xBF", "ĄŚŹąśźŻż"},
@@ -386,10 +501,10 @@ TEST(SwdeCheckDisplay, ConvertsIsoToUtf8AndEscapesControls) {
         {std::string(61, 'a'), std::string(60, 'a') + "..."},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(SwdeCheckDisplay(c.in), c.out);
+        EXPECT_EQ(SwdeDisplayText(c.in), c.out);
 }
 
-TEST(SwdeCheckFoldCase, FoldsAsciiAndPolishLetters) {
+TEST(SwdeFoldCase, FoldsAsciiAndPolishLetters) {
     const TextCase cases[] = {
         {"g5rpw\xB3", "G5RPW\xA3"},                                                       // ł
         {"\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF", "\xA1\xC6\xCA\xA3\xD1\xD3\xA6\xAC\xAF"}, // ąćęłńóśźż
@@ -397,7 +512,7 @@ TEST(SwdeCheckFoldCase, FoldsAsciiAndPolishLetters) {
         {"G5DZE_1", "G5DZE_1"},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(SwdeCheckFoldCase(c.in), c.out);
+        EXPECT_EQ(SwdeFoldCase(c.in), c.out);
 }
 
 } // namespace

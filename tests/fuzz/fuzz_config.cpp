@@ -84,11 +84,13 @@ void AddAttribute(CSwdeObject& object, const CFileSWDE20& exporter, const CSwgAt
     }
 }
 
-// An object of the conversion with its geometry, every attribute it names and every relation.
-CSwdeObject ObjectFor(const CFileSWDE20& exporter, const CSwgCodeConv& conv) {
+// An object of the conversion with its geometry, every attribute it names and every relation. Its
+// identifier is its own, and a local relation points at it, so the file holds what its references need.
+CSwdeObject ObjectFor(const CFileSWDE20& exporter, const CSwgCodeConv& conv, size_t number) {
     CSwdeObject object;
     SwdeCopyField(object.appCode, SwdeField(conv.appType));
-    SwdeCopyField(object.ident, "ID.1");
+    const std::string ident = "ID." + std::to_string(number);
+    SwdeCopyField(object.ident, ident);
     if (conv.baseType == kBaseRP)
         object.vertices.Add(Vertex(5712100, 6543100));
     if (conv.baseType == kBaseRL || conv.baseType == kBaseRO) {
@@ -107,15 +109,16 @@ CSwdeObject ObjectFor(const CFileSWDE20& exporter, const CSwgCodeConv& conv) {
     for (const CSwgRelConv& relConv : conv.rels) {
         CSwdeRel& rel = object.rels[object.rels.Add(CSwdeRel())];
         SwdeCopyField(rel.name, relConv.name.view());
-        SwdeCopyField(i++ % 2 ? rel.localId : rel.globalId1, "R.1");
+        SwdeCopyField(i++ % 2 ? rel.localId : rel.globalId1, ident);
         SwdeCopyField(rel.globalId2, "R.2");
     }
     return object;
 }
 
 void Export(CFileSWDE20& exporter) {
+    size_t number = 0;
     for (const CSwgCodeConv& conv : exporter.objects) {
-        CSwdeObject object = ObjectFor(exporter, conv);
+        CSwdeObject object = ObjectFor(exporter, conv, ++number);
         COrvError err;
         std::string appCode(SwdeField(object.appCode));
         if (const CSwgCodeConv* codeConv = exporter.FindCodeConv(appCode.c_str()))
@@ -124,7 +127,7 @@ void Export(CFileSWDE20& exporter) {
             err = exporter.Export(object);
         ExpectMessage(err, "export");
         if (err.GetCode() != 0)
-            exporter.PrintErrMsg(err, appCode.c_str(), "ID.1", false);
+            exporter.PrintErrMsg(err, appCode.c_str(), std::string(SwdeField(object.ident)).c_str(), false);
     }
 }
 

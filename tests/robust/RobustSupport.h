@@ -2,6 +2,7 @@
 // it, the independent checker run over a whole file held in memory, and texts as the report holds them.
 #pragma once
 
+#include "SwdeCheckReport.h"
 #include "SwdeChecker.h"
 #include "TestSupport.h"
 #include "common/SwdeText.h"
@@ -23,8 +24,20 @@ struct CheckVerdict {
     std::string report; ///< the checker's own report, for failure messages
 };
 
+/// Only the format is judged: the identifiers, relations and shapes are what the tests' objects made them.
+inline SwdeCheckOptions FormatChecks() {
+    SwdeCheckOptions options;
+    options.identifiers = options.geometry = false;
+    return options;
+}
+
 inline CheckVerdict CheckSwde(const std::string& file) {
-    CSwdeChecker checker(20);
+    std::string findings;
+    CSwdeChecker checker(
+        [&findings](const SwdeFinding& f) {
+            findings += "out.swd:" + std::to_string(f.line) + ": " + f.code + ": " + f.text + "\n";
+        },
+        FormatChecks());
     std::istringstream in(file);
     CheckVerdict verdict;
     if (!SwdeCheckStream(in, checker))
@@ -33,7 +46,7 @@ inline CheckVerdict CheckSwde(const std::string& file) {
     verdict.checksumRight = checker.HasChecksum() && checker.StatedChecksum() == checker.ComputedChecksum();
     verdict.records = checker.RecordCount();
     verdict.warnings = checker.WarningCount();
-    verdict.report = SwdeCheckReport(checker, {"out.swd", false});
+    verdict.report = findings + SwdeCheckSummary(checker, "out.swd");
     return verdict;
 }
 

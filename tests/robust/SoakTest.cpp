@@ -115,9 +115,10 @@ TEST_F(Soak, PeakMemoryStaysFlatFromOneToTenMillionObjects) {
     // The SWDE file of the smaller run is checked whole, line by line from the disk.
     {
         std::ifstream file(dir.File("out.swd"), std::ios::binary);
-        CSwdeChecker checker(20);
+        CSwdeChecker checker([](const SwdeFinding& f) { ADD_FAILURE() << f.line << ": " << f.text; },
+                             robust::FormatChecks());
         ASSERT_TRUE(SwdeCheckStream(file, checker));
-        EXPECT_TRUE(checker.IsValid()) << SwdeCheckReport(checker, {"out.swd", true});
+        EXPECT_TRUE(checker.IsValid());
         EXPECT_EQ(checker.RecordCount(), 1000000u);
     }
     SoakRun large = Run(LargeCount());
