@@ -4,6 +4,7 @@
 // the code lookup and ST collector with thousands of object types.
 #include "SynthData.h"
 #include "export/CFileSWDE20.h"
+#include "sink/CSwdeOutputSink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,18 +15,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-struct BenchTag;
-template <> struct CFileSWDE20Peer<BenchTag> {
-    static COrvError Line(CFileSWDE20& e, bool crc, const char* name, const char* value) {
-        return e.OutPrintfCRC(e.outFile, crc, "  D, %s, D,%s\n", name, value);
-    }
-    static COrvError Text(CFileSWDE20& e, const char* text, bool crc) {
-        return e.OutPrintfCRC(e.outFile, text, crc);
-    }
-    static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
-};
-using Peer = CFileSWDE20Peer<BenchTag>;
 
 namespace {
 
@@ -148,18 +137,18 @@ void ExportCountyMix(benchmark::State& state) {
     ExportLoop(state, run, objects);
 }
 
-// A header-section line: formatted, converted, written to the file and checksummed.
+// A header-section line through the output sink: converted, written to the file and checksummed.
 void ChannelFileLine(benchmark::State& state) {
-    Run run;
-    if (run.Failed(state))
+    CSwdeFileIO io;
+    CSwdeOutputSink sink(io);
+    if (sink.OpenFile("/dev/null").GetCode() != 0) {
+        state.SkipWithError("no /dev/null");
         return;
-    FILE* sink = std::fopen("/dev/null", "wb");
-    FILE* temp = Peer::OutFile(run.exporter);
-    Peer::OutFile(run.exporter) = sink;
+    }
+    char line[] = "  D, G5IDD, D,141201_1.0001.123/4\n";
     for (auto _ : state)
-        benchmark::DoNotOptimize(Peer::Line(run.exporter, true, "G5IDD", "141201_1.0001.123/4"));
-    Peer::OutFile(run.exporter) = temp;
-    std::fclose(sink);
+        benchmark::DoNotOptimize(sink.WriteLine(line, sizeof line - 1, true));
+    (void)sink.Close("/dev/null");
     state.SetItemsProcessed(state.iterations());
 }
 

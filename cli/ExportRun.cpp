@@ -11,10 +11,10 @@
 #include "TermProgress.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
-#include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
 #include <cerrno>

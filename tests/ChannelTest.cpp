@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #if SWDE20_HAVE_ZLIB
 #include <zlib.h>
 #endif
@@ -151,7 +152,7 @@ TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile)
     ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
     EXPECT_FALSE(FileExists(fx.OutPath()));
     EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RD,,X,1,,12;\r\nX;\r\n");
-    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(exporter()), nullptr);
+    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(exporter()));
 }
 
 // The temporary file is allocated ahead of its writes; a file that stays gives back what it did not use.
@@ -246,7 +247,7 @@ TEST_F(WriteFailureTest, FullDeviceReportsTheWriteErrorClosesTheOutputAndKeepsTh
     COrvError err = full.FileExpClose(true);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
-    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(full), nullptr);
+    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(full));
     EXPECT_TRUE(FileExists(full.GetTempPath().c_str()));
     ASSERT_EQ(full.FileRepClose().GetCode(), 0);
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
@@ -275,7 +276,7 @@ TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
         EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!")
             << "write " << n;
         EXPECT_TRUE(FileExists(f.exporter->GetTempPath().c_str())) << "write " << n;
-        EXPECT_EQ(CFileSWDE20TestAccess::OutFile(*f.exporter), nullptr);
+        EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(*f.exporter));
         ASSERT_EQ(f.exporter->FileRepClose().GetCode(), 0);
         EXPECT_NE(SwdeCp1250ToUtf8(ReadFile(f.ReportPath())).find("Błąd zapisu do pliku eksportu!"),
                   std::string::npos);
@@ -286,18 +287,12 @@ TEST_F(WriteFailureTest, TemporaryFileWriteFailureClosesItAndLaterWritesFailToo)
     ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
     exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
     EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
-    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(exporter()), nullptr);
+    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(exporter()));
     EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
     EXPECT_TRUE(FileExists(exporter().GetTempPath().c_str()));
 }
 
-TEST_F(ChannelTest, CopyOfTheExporterSharesItsOpenFiles) {
-    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
-    CFileSWDE20 copy(exporter());
-    EXPECT_EQ(CFileSWDE20TestAccess::OutFile(copy), CFileSWDE20TestAccess::OutFile(exporter()));
-    ASSERT_EQ(CFileSWDE20TestAccess::Out(copy, "X;\n", false).GetCode(), 0);
-    EXPECT_EQ(copy.GetTempPath(), exporter().GetTempPath());
-    (void)Close();
-}
+// An exporter owns its files; a copy would share them.
+static_assert(!std::is_copy_constructible_v<CFileSWDE20> && !std::is_copy_assignable_v<CFileSWDE20>);
 
 } // namespace

@@ -2,7 +2,7 @@
 // worked examples of the format's documentation, and the sort and attribute-table merge at the end.
 #include "ConfigFixture.h"
 
-#include "report/SwdeMessages.h"
+#include "common/SwdeMessages.h"
 
 #include <gtest/gtest.h>
 

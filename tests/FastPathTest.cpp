@@ -29,11 +29,11 @@ using namespace swdetest;
 struct FastPathTag;
 template <> struct CFileSWDE20Peer<FastPathTag> {
     template <typename... Args> static COrvError Printf(CFileSWDE20& e, const char* pattern, Args... args) {
-        return e.OutPrintfCRC(e.outFile, false, pattern, args...);
+        return e.OutPrintfCRC(false, pattern, args...);
     }
-    static COrvError Text(CFileSWDE20& e, const char* text) { return e.OutPrintfCRC(e.outFile, text, false); }
-    // A pattern without a conversion, as the record writer's "X;\n".
-    static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(e.outFile, false, "X;\n"); }
+    static COrvError Text(CFileSWDE20& e, const char* text) { return e.OutPrintfCRC(text, false); }
+    // A pattern without a conversion.
+    static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(false, "X;\n"); }
     static COrvError StoreSP(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
     static COrvError StoreST(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c, const CSwgCodeConv& conv) {
         return e.StoreSTInfo(c, CString(SwdeField(conv.appType)), conv.baseType);
@@ -76,16 +76,20 @@ TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
     for (size_t piece : std::vector<size_t>{63, 64, 65, 79, 80, 127, 128, 129, 200, 255, 256, 257, 271, 383,
                                             384, 400, 1000, 3999})
         pieces.push_back(piece);
-    for (size_t piece : pieces) {
-        CCRC32 bulk;
-        bulk.reg = 0xFFFFFFFFu;
-        size_t at = 0;
-        for (size_t step = 0; at < data.size(); ++step) {
-            const size_t n = std::min(data.size() - at, piece == 0 ? step % 300 : piece);
-            bulk.Update(data.data() + at, n);
-            at += n;
+    for (SwdeCrcTier tier : {SwdeCrcTier::Table, SwdeCrcTier::Clmul, SwdeCrcTier::WideClmul}) {
+        if (!CCRC32::HasTier(tier))
+            continue; // this processor lacks the tier; CI machines that have it run it
+        for (size_t piece : pieces) {
+            CCRC32 bulk;
+            bulk.reg = 0xFFFFFFFFu;
+            size_t at = 0;
+            for (size_t step = 0; at < data.size(); ++step) {
+                const size_t n = std::min(data.size() - at, piece == 0 ? step % 300 : piece);
+                bulk.Update(data.data() + at, n, tier);
+                at += n;
+            }
+            ASSERT_EQ(bulk.reg, byteWise.reg) << "pieces of " << piece << ", tier " << static_cast<int>(tier);
         }
-        ASSERT_EQ(bulk.reg, byteWise.reg) << "pieces of " << piece;
     }
 }
 
@@ -198,9 +202,7 @@ struct CopyCase {
     const char* name;
     SwdeEol whileExporting;
     SwdeEol atClose;
-    bool kernelCopy = true;
-    bool copyWritesToo = false; // a copy of the exporter stores the second half of the records
-    bool asRecords = false;     // the texts stored as records, as Export stores them, not as lines
+    bool asRecords = false; // the texts stored as records, as Export stores them, not as lines
 };
 
 class FastCopy : public ::testing::TestWithParam<CopyCase> {};
@@ -211,9 +213,7 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     ExporterFixture fx;
     CFileSWDE20& e = *fx.exporter;
     e.SetEol(c.whileExporting);
-    e.FileIO().kernelCopy = c.kernelCopy;
     ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
-    std::unique_ptr<CFileSWDE20> copy;
     std::string records;
     std::mt19937 rng(17);
     while (records.size() < 700000) {
@@ -225,11 +225,8 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
         std::string converted = line;
         SwdeToIso88592(converted.data(), converted.size());
         records += converted;
-        if (c.copyWritesToo && !copy && records.size() > 350000)
-            copy = std::make_unique<CFileSWDE20>(e);
-        CFileSWDE20& writer = copy ? *copy : e;
-        ASSERT_EQ((c.asRecords ? CFileSWDE20TestAccess::Record(writer, line.c_str())
-                               : CFileSWDE20TestAccess::Out(writer, line.c_str(), false))
+        ASSERT_EQ((c.asRecords ? CFileSWDE20TestAccess::Record(e, line.c_str())
+                               : CFileSWDE20TestAccess::Out(e, line.c_str(), false))
                       .GetCode(),
                   0);
     }
@@ -268,17 +265,16 @@ TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutL
     EXPECT_EQ(std::stoul(file.substr(mark + 7)), static_cast<unsigned long>(~crc.reg));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEnds, FastCopy,
-    ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
-                      CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
-                      CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
-                      CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
-                      CopyCase{"ByBlocks", SwdeEol::CrLf, SwdeEol::CrLf, false},
-                      CopyCase{"CopyOfTheExporterAddsRecords", SwdeEol::CrLf, SwdeEol::CrLf, true, true},
-                      CopyCase{"Records", SwdeEol::CrLf, SwdeEol::CrLf, true, false, true},
-                      CopyCase{"LfRecords", SwdeEol::Lf, SwdeEol::Lf, true, false, true}),
-    [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
+                         ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
+                                           CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
+                                           CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
+                                           CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
+                                           CopyCase{"Records", SwdeEol::CrLf, SwdeEol::CrLf, true},
+                                           CopyCase{"LfRecords", SwdeEol::Lf, SwdeEol::Lf, true}),
+                         [](const ::testing::TestParamInfo<CopyCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
     auto rule = [](const std::string& code) {
@@ -400,17 +396,6 @@ TEST(FastRegister, IndexDecidesAsTheScanOverThousandsOfMessages) {
             << "step " << step;
     }
     EXPECT_GT(scan.entries.size(), 1000u);
-}
-
-TEST(FastRegister, CopiedExporterKnowsTheMessagesOfItsSource) {
-    ExporterFixture fx;
-    CString text = "x";
-    fx.exporter->PrintErrMsg(text, 1002, "G5DZE", "G5IDD", true);
-    CFileSWDE20 copy(*fx.exporter);
-    copy.PrintErrMsg(text, 1002, "G5DZE", "G5IDD", true);
-    EXPECT_EQ(Fast::ErrReg(copy).GetSize(), 1);
-    copy.PrintErrMsg(text, 1002, "G5DZE", "G5NOS", true);
-    EXPECT_EQ(Fast::ErrReg(copy).GetSize(), 2);
 }
 
 // --- The SP and ST collectors ----------------------------------------------------------------------

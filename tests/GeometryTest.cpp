@@ -4,7 +4,7 @@
 #include "records/SwdeGeometry.h"
 #include "records/SwdeGeometryText.h"
 
-#include "report/SwdeMessages.h"
+#include "common/SwdeMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ struct RecordTag;
 template <> struct CFileSWDE20Peer<RecordTag> {
     static COrvArray<CSwdeSPInfo>& SpInfo(CFileSWDE20& e) { return e.spInfo; }
     static COrvArray<CSwdeSTInfo>& StInfo(CFileSWDE20& e) { return e.stInfo; }
-    static FILE* OutFile(CFileSWDE20& e) { return e.outFile; }
+    static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;
 
@@ -883,7 +883,7 @@ TEST_F(RecordTest, AWriteErrorOfARecordClosesTheOutputAndCountsNothing) {
     COrvError err = Export(object);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
-    EXPECT_EQ(Peer::OutFile(exporter()), nullptr) << "the write error closed the temporary file";
+    EXPECT_FALSE(Peer::OutputOpen(exporter())) << "the write error closed the temporary file";
     EXPECT_EQ(fx.exportedCount, 1);
     // Asked to write once more, the exporter answers with a write error instead of writing anywhere.
     EXPECT_EQ(Export(object).GetCode(), 1);

@@ -2,8 +2,8 @@
 #include "TestBuilders.h"
 #include "TestSupport.h"
 
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "report/SwdeMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,13 @@ TEST_F(ReportTest, BannerIsDatedByTheRunsClock) {
 TEST_F(ReportTest, ReportIsAppendedAndUsesCrLfByDefault) {
     ASSERT_EQ(exporter().FileRepClose().GetCode(), 0);
     for (int run = 0; run < 2; ++run) {
-        ExporterFixture again;
-        again.exporter = std::make_unique<CFileSWDE20>(*fx.exporter);
-        again.exporter->SetEol(SwdeEol::CrLf);
-        ASSERT_EQ(again.exporter->FileRepOpen().GetCode(), 0);
-        ASSERT_EQ(again.exporter->PrintRepHead().GetCode(), 0);
-        ASSERT_EQ(again.exporter->FileRepClose().GetCode(), 0);
+        int count = 0;
+        CFileSWDE20 again(fx.OutPath().c_str(), fx.ReportPath().c_str(), fx.snItems, 0, count,
+                          fx.dir.Path().c_str(), "2000", "", "", "", "");
+        again.Clock() = fx.exporter->Clock();
+        ASSERT_EQ(again.FileRepOpen().GetCode(), 0);
+        ASSERT_EQ(again.PrintRepHead().GetCode(), 0);
+        ASSERT_EQ(again.FileRepClose().GetCode(), 0);
     }
     std::string twice = kBanner + kBanner;
     std::string crlf;

@@ -361,23 +361,6 @@ TEST_F(SectionsTest, AppTypeNumbersFollowFirstUseAndIgnoreCase) {
     EXPECT_EQ(Peer::AppTypes(exporter())[0].text, CString("ABC"));
 }
 
-TEST_F(SectionsTest, ACopiedExporterGoesOnCollectingWithoutRepeats) {
-    const std::vector<Record> records = {
-        {"G5DZE", kBaseRO, {Attr("G5IDD", kAttrZN), Rel("G5RKRG")}},
-        {"G5BUD", kBaseRO, {Attr("G5IDB", kAttrZN), Rel("G5RDZE")}},
-    };
-    StoreAll(exporter(), records);
-    CFileSWDE20 copy(exporter());
-    StoreAll(copy, records);
-    StoreAll(copy, {{"G5DZE", kBaseRO, {Attr("g5idd", kAttrZN), Attr("G5PEW", kAttrFL)}}});
-    EXPECT_EQ(Peer::SPInfo(copy).GetSize(), 6);
-    ASSERT_EQ(Peer::STInfo(copy).GetSize(), 2);
-    EXPECT_EQ(Peer::STInfo(copy)[0].attrNames.GetSize(), 2);
-    EXPECT_EQ(Peer::STInfo(copy)[0].relNames.GetSize(), 1);
-    EXPECT_EQ(Peer::SPInfo(exporter()).GetSize(), 4) << "the source is unchanged";
-    EXPECT_EQ(Peer::STInfo(exporter())[0].attrNames.GetSize(), 1);
-}
-
 TEST_F(SectionsTest, EmptyExportHoldsEveryHeaderSectionAndUsesCrLfByDefault) {
     const std::string expected =
         "SWDE.w.2.00.(C) GUGiK 2000;\n" + SNSection("") + kEmptySPST + "\nSO;\n\n\nSX;\n\nSWDEXC,";

@@ -52,18 +52,16 @@ struct ExporterFixture {
 /// CFileSWDE20Peer with a tag of their own.
 struct CommonTestTag;
 template <> struct CFileSWDE20Peer<CommonTestTag> {
-    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
-        return e.OutPrintfCRC(e.outFile, text, crc);
-    }
+    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) { return e.OutPrintfCRC(text, crc); }
     /// `text` as one record, stored whole as Export stores a record.
     static COrvError Record(CFileSWDE20& e, const char* text) {
         CSwdeRecordText record;
         record.append(std::string_view(text));
-        return e.StoreRecord(record);
+        return e.sink.StoreRecord(record) ? COrvError() : e.ErrorFileWrite();
     }
-    static FILE*& OutFile(CFileSWDE20& e) { return e.outFile; }
+    /// True while the exporter has an output open: the temporary file or the SWDE file.
+    static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
     static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
-    static CCRC32& Crc(CFileSWDE20& e) { return e.crc; }
     static COrvArray<CSwdeErrReg>& ErrReg(CFileSWDE20& e) { return e.errReg; }
     static COrvError FileOpen(CFileSWDE20& e, const char* path, const char* mode, FILE*& stream) {
         return e.FileOpen(path, mode, stream);

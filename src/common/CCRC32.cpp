@@ -145,45 +145,45 @@ SWDE20_WIDE_CLMUL_TARGET uint32_t FoldWideClmul(uint32_t r, const unsigned char*
     return FoldRest(x1, p, length);
 }
 
-bool HasClmul() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-
-bool HasWideClmul() {
-    static const bool has =
-        HasClmul() && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 } // namespace
 
-void CCRC32::Update(const void* data, size_t length) {
+bool CCRC32::HasTier(SwdeCrcTier tier) {
+#ifdef SWDE20_CRC_CLMUL
+    const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    if (tier == SwdeCrcTier::Clmul)
+        return clmul;
+    if (tier == SwdeCrcTier::WideClmul)
+        return clmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
+#endif
+    return tier == SwdeCrcTier::Table;
+}
+
+SwdeCrcTier CCRC32::BestTier() {
+    static const SwdeCrcTier best = HasTier(SwdeCrcTier::WideClmul) ? SwdeCrcTier::WideClmul
+                                    : HasTier(SwdeCrcTier::Clmul)   ? SwdeCrcTier::Clmul
+                                                                    : SwdeCrcTier::Table;
+    return best;
+}
+
+void CCRC32::Update(const void* data, size_t length, SwdeCrcTier tier) {
     const auto* p = static_cast<const unsigned char*>(data);
     uint32_t r = reg;
 #ifdef SWDE20_CRC_CLMUL
-    // Long runs (a record, a block of the copy) go by multiplication, whose set-up pays from 64 bytes on.
-    if (length >= 64 && HasClmul()) {
+    // Long runs go by multiplication, whose set-up pays from 64 bytes on (the wide one's from 256).
+    if (length >= 64 && tier != SwdeCrcTier::Table) {
         const size_t folded = length & ~size_t{15};
-        r = folded >= 256 && HasWideClmul() ? FoldWideClmul(r, p, folded) : FoldClmul(r, p, folded);
+        r = folded >= 256 && tier == SwdeCrcTier::WideClmul ? FoldWideClmul(r, p, folded)
+                                                            : FoldClmul(r, p, folded);
         p += folded;
         length -= folded;
     }
+#else
+    (void)tier;
 #endif
     for (; length >= 16; p += 16, length -= 16)
         r = Slice(r ^ Word(p), 12) ^ Slice(Word(p + 4), 8) ^ Slice(Word(p + 8), 4) ^ Slice(Word(p + 12), 0);
-    // Record lines are short: their tails go by eight and four bytes before the last few one by one.
-    if (length >= 8) {
-        r = Slice(r ^ Word(p), 4) ^ Slice(Word(p + 4), 0);
-        p += 8;
-        length -= 8;
-    }
-    if (length >= 4) {
-        r = Slice(r ^ Word(p), 0);
-        p += 4;
-        length -= 4;
-    }
     for (; length > 0; ++p, --length)
         r = kTables[0][(r ^ *p) & 0xFFu] ^ (r >> 8);
     reg = r;

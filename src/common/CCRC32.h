@@ -21,13 +21,20 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 } // namespace swde_detail
 
+/// The tiers of the bulk update: a table walk (the scalar reference), and folding by carry-less
+/// multiplication on 128 or 256 bits where the processor has it. Every tier gives the same register.
+enum class SwdeCrcTier { Table, Clmul, WideClmul };
+
 class SWDE20_API CCRC32 {
 public:
     /// Updates the register with one character (a signed char widened to int is accepted).
     void CalculateCRC32(int ch) { reg = table[(reg ^ static_cast<uint32_t>(ch)) & 0xFFu] ^ (reg >> 8); }
-    /// Updates the register with a run of bytes: the same register as CalculateCRC32 on each byte in turn,
-    /// sixteen bytes per step.
-    void Update(const void* data, size_t length);
+    /// Updates the register with a run of bytes: the same register as CalculateCRC32 on each byte in turn.
+    void Update(const void* data, size_t length) { Update(data, length, BestTier()); }
+    void Update(const void* data, size_t length, SwdeCrcTier tier);
+    /// The best tier the processor runs, and whether it runs `tier`.
+    static SwdeCrcTier BestTier();
+    static bool HasTier(SwdeCrcTier tier);
 
     /// The register after `first` (the register that preceded it fed with those bytes) followed by
     /// `length` bytes whose register, started from zero, is `secondFromZero`. The register is linear in

@@ -1,8 +1,8 @@
 // COrvString: formatting, trimming, case and the field tokenizers.
 #include "common/COrvString.h"
 
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "report/SwdeMessages.h"
 
 #include <cstdarg>
 #include <cstdio>

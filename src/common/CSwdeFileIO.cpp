@@ -6,11 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#if defined(__linux__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     ++opens;
@@ -61,21 +56,7 @@ bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
         return false;
     if (length == 0)
         return true;
-#if defined(__GLIBC__)
-    // Bytes that fit the room left in the stream's buffer go there as putc_unlocked puts a byte (the C
-    // library's header gives the buffer's pointers for that macro): fwrite's general path costs several
-    // times a record's copy. Streams without such room (before their first write, line-buffered ones)
-    // take fwrite's path. A stream of this layer is used by one thread at a time: its lock is spared.
-    char* const room = stream->_IO_write_ptr;
-    if (room < stream->_IO_write_end && length <= static_cast<size_t>(stream->_IO_write_end - room)) {
-        std::memcpy(room, data, length);
-        stream->_IO_write_ptr = room + length;
-        return true;
-    }
-    return fwrite_unlocked(data, 1, length, stream) == length;
-#else
     return std::fwrite(data, 1, length, stream) == length;
-#endif
 }
 
 // One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made
@@ -99,68 +80,6 @@ bool CSwdeFileIO::Write(FILE* stream, const char* data, size_t length) {
         p = lf + 1;
     }
     return WriteRaw(stream, widened.data(), static_cast<size_t>(out - widened.data()));
-}
-
-void CSwdeFileIO::Reserve(FILE* stream, uint64_t offset, uint64_t length) {
-#if defined(__linux__)
-    if (stream && length > 0)
-        (void)fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                        static_cast<off_t>(length));
-#else
-    (void)stream, (void)offset, (void)length;
-#endif
-}
-
-// Truncating a file to its own size frees the blocks allocated past its end.
-void CSwdeFileIO::TrimReserve(FILE* stream) {
-#if defined(__linux__)
-    struct stat status {};
-    if (stream && std::fflush(stream) == 0 && fstat(fileno(stream), &status) == 0)
-        (void)ftruncate(fileno(stream), status.st_size);
-#else
-    (void)stream;
-#endif
-}
-
-CSwdeFileIO::CopyResult CSwdeFileIO::CopyAll(FILE* out, FILE* in) {
-#if defined(__linux__)
-    if (!kernelCopy)
-        return CopyResult::Unsupported;
-    ++writes;
-    if ((faults.writeAt != 0 && writes == faults.writeAt) || std::fflush(out) != 0 || std::ferror(out))
-        return CopyResult::Failed;
-    const int from = fileno(in);
-    const int to = fileno(out);
-    // The copy's room allocated at once: block by block it costs the file system a quarter more.
-    struct stat source {};
-    const off_t read = lseek(from, 0, SEEK_CUR);
-    const off_t written = lseek(to, 0, SEEK_CUR);
-    if (fstat(from, &source) == 0 && read >= 0 && written >= 0 && source.st_size > read)
-        Reserve(out, static_cast<uint64_t>(written), static_cast<uint64_t>(source.st_size - read));
-    bool copiedAny = false;
-    for (;;) {
-        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
-        if (n > 0) {
-            copiedAny = true;
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        // File systems and kernels that cannot copy between these files say so before copying anything.
-        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                 errno == EINVAL || errno == EBADF || errno == EPERM;
-        TrimReserve(out); // an SWDE file left incomplete keeps no room for the rest
-        return !copiedAny && unsupported ? CopyResult::Unsupported : CopyResult::Failed;
-    }
-    // The stream's idea of its position is behind the descriptor's; what it writes next follows the copy.
-    return fseeko(out, 0, SEEK_END) == 0 ? CopyResult::Copied : CopyResult::Failed;
-#else
-    (void)out;
-    (void)in;
-    return CopyResult::Unsupported;
-#endif
 }
 
 bool CSwdeFileIO::Flush(FILE* stream) {

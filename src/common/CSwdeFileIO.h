@@ -26,23 +26,6 @@ public:
     bool Flush(FILE* stream);
     /// Closes the stream; false when the close or a pending write failed. The stream is gone either way.
     bool Close(FILE* stream);
-    /// What CopyAll did.
-    enum class CopyResult {
-        Copied,      ///< everything from `in`'s position to its end was appended to `out`
-        Failed,      ///< a read or write failed; `out` may hold part of it
-        Unsupported, ///< nothing was copied: the files cannot be copied inside the kernel
-    };
-    /// Appends the rest of `in` to `out` without passing the bytes through this process, where the system
-    /// can (Linux: copy_file_range). Counts as one write for the fault injection.
-    CopyResult CopyAll(FILE* out, FILE* in);
-    /// Off: CopyAll always answers Unsupported (tests of the copy by blocks).
-    bool kernelCopy = true;
-    /// Asks the file system to allocate `length` bytes of the file from `offset` on without changing its
-    /// size, so that the writes which follow need not allocate it block by block (Linux: fallocate). A
-    /// hint only: where it cannot be done nothing happens, and it counts as no write.
-    void Reserve(FILE* stream, uint64_t offset, uint64_t length);
-    /// Gives back what Reserve allocated past the end of the file (its buffered bytes written first).
-    void TrimReserve(FILE* stream);
     /// Reads up to `capacity` bytes of text, turning stored line ends back into '\n'. Returns the count;
     /// 0 at the end of the file or on an error (see ferror).
     size_t ReadText(FILE* stream, char* buffer, size_t capacity);

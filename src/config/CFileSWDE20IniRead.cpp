@@ -3,9 +3,9 @@
 #include "config/CFileSWDE20IniRead.h"
 
 #include "common/COrvIniFileBuff.h"
+#include "common/SwdeMessages.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
-#include "report/SwdeMessages.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,9 +3,9 @@
 #include "config/CSwdeCfgReader.h"
 
 #include "common/COrvIniFileBuff.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
-#include "report/SwdeMessages.h"
 
 #include <algorithm>
 #include <numeric>

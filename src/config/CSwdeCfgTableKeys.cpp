@@ -1,9 +1,9 @@
 // The keys of the [DICTIONARY], [COORDINATE SYSTEM] and [SN SECTION] sections: dictionaries with their
 // entries, coordinate-system descriptions and configured SN items.
 #include "common/COrvIniFileBuff.h"
+#include "common/SwdeMessages.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
-#include "report/SwdeMessages.h"
 
 #include <utility>
 

@@ -2,9 +2,9 @@
 #include "config/CSwdeCompiledConfig.h"
 
 #include "common/SwdeBytes.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
-#include "report/SwdeMessages.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -22,6 +22,7 @@
 #include "report/CSwdeErrRegIndex.h"
 #include "sections/CSwdeSPInfo.h"
 #include "sections/CSwdeSectionIndex.h"
+#include "sink/CSwdeOutputSink.h"
 #include "values/CSwdeCodeName.h"
 
 #include <cstdint>
@@ -41,8 +42,8 @@ public:
     CFileSWDE20(const CString& exportPath, const CString& reportPath, COrvArray<CSwdeSNItemVal>& snItems,
                 const int& hostNumber, int& exportedCount, const CString& tempDir, const char* coordSysName,
                 const char* snTR, const char* snTO, const char* snZN, const char* snZR);
-    /// A copy shares the open files, the host's SN items and the host's counter with its source.
-    CFileSWDE20(const CFileSWDE20& other);
+    /// An exporter owns its files: it is not copied.
+    CFileSWDE20(const CFileSWDE20&) = delete;
     CFileSWDE20& operator=(const CFileSWDE20&) = delete;
     /// Frees the members; open files are not closed.
     ~CFileSWDE20() override;
@@ -91,7 +92,7 @@ public:
     CSwdeClock& Clock() { return clock; }
     /// The file layer (line ends, fault injection for tests).
     CSwdeFileIO& FileIO() { return fileIO; }
-    const CString& GetTempPath() const { return tempPath; }
+    const CString& GetTempPath() const { return sink.TempPath(); }
     /// True while the report is open: after FileRepOpen, until FileRepClose or a failed write to it.
     bool IsReportOpen() const { return repFile != nullptr; }
     const CString& GetSnZR() const { return snZR; }
@@ -105,25 +106,15 @@ private:
     // Files and the output channel.
     COrvError FileOpen(const CString& path, const CString& mode, FILE*& stream);
     COrvError FileClose(FILE*& stream, const CString& name);
-    COrvError OutPrintfCRC(FILE* stream, bool crc, const char* pattern, ...)
+    COrvError OutPrintfCRC(bool crc, const char* pattern, ...)
 #if defined(__GNUC__)
-        __attribute__((format(printf, 4, 5)))
+        __attribute__((format(printf, 3, 4)))
 #endif
         ;
-    COrvError OutPrintfCRC(FILE* stream, const char* text, bool crc);
-    COrvError WriteLine(FILE* stream, char* line, size_t length, bool crc);
+    COrvError OutPrintfCRC(const char* text, bool crc);
+    COrvError WriteLine(char* line, size_t length, bool crc);
     COrvError AssembleFile();
     COrvError WriteHeaderSections(const CCoorSyst& system);
-    COrvError CopyTempRecords(COrvError& kept);
-    bool TempChecksumKnown(FILE* temp) const;
-    COrvError CopyTempBlocks(FILE* temp, bool checksum);
-    /// Stores bytes in the temporary object file, converting them in place, and keeps the checksum of what
-    /// it holds. `padded`: the data is readable for 31 bytes past its end.
-    COrvError WriteTemp(char* data, size_t length, bool padded = false);
-    void SettleTempCrc();
-    COrvError WriteChecksumLine();
-    /// Stores a complete record in the temporary object file (its text is converted in place).
-    COrvError StoreRecord(CSwdeRecordText& text);
 
     // Report.
     bool RegisterMessage(int code, const char* objCode, const char* item, size_t keyChars);
@@ -166,8 +157,6 @@ private:
     CString exportPath;
     CString reportPath;
     CString tempDir;
-    CString tempPath;
-    FILE* outFile = nullptr;
     FILE* repFile = nullptr;
     COrvArray<CSwdeSNItemVal>& snItems;
     int hostNumber;
@@ -177,7 +166,6 @@ private:
     CString snTO;
     CString snZN;
     CString snZR;
-    CCRC32 crc;
     char lineBuf[kSwdeLineBufSize];
     COrvArray<CSwdeSPInfo> spInfo;
     COrvArray<CSwdeSTInfo> stInfo;
@@ -194,20 +182,7 @@ private:
     CSwdeClock clock;
     CSwdeCompiledConfig compiled; // the configuration of the run, made by FileExpOpen
     CSwdeRecord built;            // the record being made by Export
-    // The temporary object file as this exporter stored it, so the close can join its checksum to the
-    // sections before it instead of reading every byte again: the register, started from zero, of its bytes
-    // but CR and LF, their count, the bytes stored, and whether an LF was stored without its CR.
-    bool outIsTemp = false;
-    CCRC32 tempCrc;
-    uint64_t tempKept = 0;
-    uint64_t tempBytes = 0;
-    uint64_t tempReserved = 0; // bytes of the temporary file allocated ahead of its writes (Reserve)
-    bool tempBareLf = false;
-    // The text WriteTemp stores and its bytes but line ends, kept to spare allocations per record. The
-    // first tempKeptPending bytes of tempKeptBytes are not in tempCrc yet (SettleTempCrc adds them).
-    std::vector<char> tempStored;
-    std::vector<char> tempKeptBytes;
-    size_t tempKeptPending = 0;
+    CSwdeOutputSink sink{fileIO}; // the temporary object file and the SWDE file
     // By conversion of the compiled configuration: what its records merged into the SP and ST lists so
     // far (the names of a conversion do not change during the run, and the lists only grow, so a record
     // that uses no name for the first time changes nothing), and the missing attributes whose warning the

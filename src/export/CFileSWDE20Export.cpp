@@ -3,9 +3,9 @@
 // and hands what it used to the SP and ST collectors.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
-#include "report/SwdeMessages.h"
 
 #include <string>
 
@@ -38,15 +38,15 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     if (!conv.unwritable.IsEmpty())
         return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
-    if (!outFile || !outIsTemp)
+    if (!sink.IsTemp())
         return ORV_ERR(ErrorFileWrite());
     COrvError err = CSwdeRecordBuilder::Build(object, conv, compiled, built);
     PrintRecordWarnings(convIndex);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    err = StoreRecord(built.text);
-    if (err.GetCode() != 0)
-        return ORV_ERR(err);
+    // A record is stored whole, so an object that fails halfway leaves nothing in the output.
+    if (!sink.StoreRecord(built.text))
+        return ORV_ERR(ErrorFileWrite());
     StoreRecordUse(convIndex);
     ++exportedCount;
     return COrvError();

@@ -3,11 +3,11 @@
 #include "records/CSwdeRecordBuilder.h"
 
 #include "common/SwdeBytes.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "records/SwdeGeometry.h"
-#include "report/SwdeMessages.h"
 
 #include <algorithm>
 #include <cmath>

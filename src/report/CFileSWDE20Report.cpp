@@ -2,8 +2,8 @@
 // distinct message through once, and the reaction to a failed write of the export file.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "report/SwdeMessages.h"
 
 #include <cstring>
 

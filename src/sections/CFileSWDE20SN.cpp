@@ -1,8 +1,8 @@
 // The SN section: the file's description items. The host's items and the configured ones come first,
 // then the fixed items, most of which an item of the same name replaces, then the date and time.
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
-#include "report/SwdeMessages.h"
 
 #include <string_view>
 
@@ -83,14 +83,13 @@ COrvError CFileSWDE20::CheckSNTexts() const {
 }
 
 COrvError CFileSWDE20::WriteSNSection(const CString& code, const CString& description) {
-    COrvError err = OutPrintfCRC(outFile, "\nSN;\n", true);
+    COrvError err = OutPrintfCRC("\nSN;\n", true);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     MergeHostItems(snConf, snItems);
     for (int i = 0; i < snConf.GetSize() && err.GetCode() == 0; ++i) {
         if (!snConf[i].name.IsEmpty())
-            err = OutPrintfCRC(outFile, true, "  NS, %s, %s\n", snConf[i].name.c_str(),
-                               snConf[i].value.c_str());
+            err = OutPrintfCRC(true, "  NS, %s, %s\n", snConf[i].name.c_str(), snConf[i].value.c_str());
     }
     struct FixedItem {
         const char* name;
@@ -104,16 +103,16 @@ COrvError CFileSWDE20::WriteSNSection(const CString& code, const CString& descri
     };
     for (const FixedItem& item : fixedItems) {
         if (err.GetCode() == 0 && !(item.replaceable && HasItem(snConf, item.name)))
-            err = OutPrintfCRC(outFile, true, "  NS, %s, %s\n", item.name, item.value);
+            err = OutPrintfCRC(true, "  NS, %s, %s\n", item.name, item.value);
     }
     // One reading serves both items, so the date and the time belong to the same moment.
     COrvDateTime now = clock.Now();
     if (err.GetCode() == 0)
-        err = OutPrintfCRC(outFile, true, "  NS, DN, %04d-%02d-%02d\n", now.year, now.month, now.day);
+        err = OutPrintfCRC(true, "  NS, DN, %04d-%02d-%02d\n", now.year, now.month, now.day);
     if (err.GetCode() == 0)
-        err = OutPrintfCRC(outFile, true, "  NU, HR, %02d:%02d:%02d\n", now.hour, now.minute, now.second);
+        err = OutPrintfCRC(true, "  NU, HR, %02d:%02d:%02d\n", now.hour, now.minute, now.second);
     if (err.GetCode() == 0)
-        err = OutPrintfCRC(outFile, "SX;\n", true);
+        err = OutPrintfCRC("SX;\n", true);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     return COrvError();

@@ -62,19 +62,19 @@ COrvError CFileSWDE20::StoreSTInfo(COrvArray<CSwdeSPInfo>& collection, const CSt
 
 // All attribute lines come before all relation lines, whatever the order of first use.
 COrvError CFileSWDE20::WriteSPSection() {
-    COrvError err = OutPrintfCRC(outFile, "\nSP;\n", true);
+    COrvError err = OutPrintfCRC("\nSP;\n", true);
     for (int i = 0; i < spInfo.GetSize() && err.GetCode() == 0; ++i) {
         const CSwdeSPInfo& entry = spInfo[i];
         if (entry.kind == kSPAttribute)
-            err = OutPrintfCRC(outFile, true, "  B, %s, %s;\n", Upper(entry.name).c_str(),
+            err = OutPrintfCRC(true, "  B, %s, %s;\n", Upper(entry.name).c_str(),
                                AttrTypeText(entry.type).c_str());
     }
     for (int i = 0; i < spInfo.GetSize() && err.GetCode() == 0; ++i) {
         if (spInfo[i].kind == kSPRelation)
-            err = OutPrintfCRC(outFile, true, "  W, %s;\n", Upper(spInfo[i].name).c_str());
+            err = OutPrintfCRC(true, "  W, %s;\n", Upper(spInfo[i].name).c_str());
     }
     if (err.GetCode() == 0)
-        err = OutPrintfCRC(outFile, "SX;\n", true);
+        err = OutPrintfCRC("SX;\n", true);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     return COrvError();
@@ -82,27 +82,27 @@ COrvError CFileSWDE20::WriteSPSection() {
 
 // The stored names are upper-cased in place: they stay so after the section is written.
 COrvError CFileSWDE20::WriteSTSection() {
-    COrvError err = OutPrintfCRC(outFile, "\nST;\n", true);
+    COrvError err = OutPrintfCRC("\nST;\n", true);
     for (int i = 0; i < stInfo.GetSize() && err.GetCode() == 0; ++i) {
         CSwdeSTInfo& type = stInfo[i];
         CString appType = type.appTypeNum >= 0 && type.appTypeNum < appTypes.GetSize()
                               ? Upper(appTypes[type.appTypeNum].text)
                               : CString();
-        err = OutPrintfCRC(outFile, true, "TD, %s, %s;\n", appType.c_str(),
+        err = OutPrintfCRC(true, "TD, %s, %s;\n", appType.c_str(),
                            SwdeTokenWord(kBaseTypeTokens, kBaseTypeCount, type.baseType));
         for (int a = 0; a < type.attrNames.GetSize() && err.GetCode() == 0; ++a) {
             type.attrNames[a].MakeUpper();
-            err = OutPrintfCRC(outFile, true, "  TP, %s;\n", type.attrNames[a].c_str());
+            err = OutPrintfCRC(true, "  TP, %s;\n", type.attrNames[a].c_str());
         }
         for (int r = 0; r < type.relNames.GetSize() && err.GetCode() == 0; ++r) {
             type.relNames[r].MakeUpper();
-            err = OutPrintfCRC(outFile, true, "  WR, %s;\n", type.relNames[r].c_str());
+            err = OutPrintfCRC(true, "  WR, %s;\n", type.relNames[r].c_str());
         }
         if (err.GetCode() == 0)
-            err = OutPrintfCRC(outFile, "X;\n", true);
+            err = OutPrintfCRC("X;\n", true);
     }
     if (err.GetCode() == 0)
-        err = OutPrintfCRC(outFile, "SX;\n", true);
+        err = OutPrintfCRC("SX;\n", true);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     return COrvError();

@@ -2,8 +2,8 @@
 // dotted form of the SWDE file, composed from a unit, a zero-filled precinct, a sheet, a number and a prefix.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeMessages.h"
 #include "config/SwdeKeywords.h"
-#include "report/SwdeMessages.h"
 
 #include <string>
 

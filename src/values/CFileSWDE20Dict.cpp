@@ -2,9 +2,9 @@
 // lookup of an SWDE value, and the text form of date values.
 #include "export/CFileSWDE20.h"
 
+#include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"
 #include "config/SwdeKeywords.h"
-#include "report/SwdeMessages.h"
 
 #include <cstdio>
 #include <string>

@@ -3,7 +3,7 @@
 // The three values are kept in the exporter until the host clears them for the next object.
 #include "export/CFileSWDE20.h"
 
-#include "report/SwdeMessages.h"
+#include "common/SwdeMessages.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "FuzzCheck.h"
 #include "FuzzFiles.h"
 #include "SwdeChecker.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
-#include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
 #include <cstdint>

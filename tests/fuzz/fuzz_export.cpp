@@ -7,9 +7,9 @@
 #include "FuzzObjects.h"
 #include "JsonLinesReader.h"
 #include "SwdeChecker.h"
+#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
-#include "report/SwdeMessages.h"
 #include "values/SwdeValueMethods.h"
 
 #include "FuzzCheck.h"
@@ -43,25 +43,36 @@ COrvArray<CSwdeSNItemVal> snItems;
 const int hostNumber = 0;
 int exportedCount = 0;
 
-// The configuration is read once; every input is exported by a fresh copy of this exporter.
-const CFileSWDE20& Prototype() {
-    static const CFileSWDE20& prototype = *[] {
-        const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_export");
-        auto* exporter =
-            new CFileSWDE20((dir + "out.swd").c_str(), (dir + "out.swd.log").c_str(), snItems, hostNumber,
-                            exportedCount, dir.c_str(), "2000-6", "1412", "Jan Kowalski", "swde20", "0.1");
-        exporter->SetIniFName("swde.ini");
-        COrvDateTime fixed;
-        fixed.year = 2015;
-        fixed.month = 3;
-        fixed.day = 7;
-        exporter->Clock().SetFixed(fixed);
-        COrvError err = exporter->ReadCfg(SWDE20_FUZZ_DATA "/", "", "swde-id.ini");
+// The configuration is read once; every input is exported by a fresh exporter given its tables.
+struct Configuration {
+    CFileSWDE20IniRead tables;
+    CString zr = "0.1";
+};
+
+const Configuration& Prototype() {
+    static const Configuration prototype = [] {
+        Configuration read;
+        read.tables.SetIniFName("swde.ini");
+        COrvError err = read.tables.ReadCfg(SWDE20_FUZZ_DATA "/", "", "swde-id.ini", read.zr);
         if (err.GetCode() != 0)
             Fail("configuration", err);
-        return exporter;
+        return read;
     }();
     return prototype;
+}
+
+std::unique_ptr<CFileSWDE20> NewExporter() {
+    const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_export");
+    auto exporter = std::make_unique<CFileSWDE20>((dir + "out.swd").c_str(), (dir + "out.swd.log").c_str(),
+                                                  snItems, hostNumber, exportedCount, dir.c_str(), "2000-6",
+                                                  "1412", "Jan Kowalski", "swde20", Prototype().zr.c_str());
+    static_cast<CFileSWDE20IniRead&>(*exporter) = Prototype().tables;
+    COrvDateTime fixed;
+    fixed.year = 2015;
+    fixed.month = 3;
+    fixed.day = 7;
+    exporter->Clock().SetFixed(fixed);
+    return exporter;
 }
 
 // As swde-export does: identifiers and land-use values are computed before the object is exported.
@@ -101,7 +112,7 @@ void ExportAll(CFileSWDE20& exporter, std::string& bytes) {
 }
 
 void ExportDecoded(CFileSWDE20& exporter, const uint8_t* data, size_t size) {
-    static const CFuzzNames names(Prototype());
+    static const CFuzzNames names(Prototype().tables);
     CFuzzBytes in(data, size);
     CSwdeObject object;
     while (!in.AtEnd()) {
@@ -113,12 +124,12 @@ void ExportDecoded(CFileSWDE20& exporter, const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const CFileSWDE20& prototype = Prototype();
     const std::string& dir = fuzzfiles::WorkDir("swde20_fuzz_export");
     std::error_code ignored;
     fs::remove(dir + "out.swd.log", ignored);
     exportedCount = 0;
-    CFileSWDE20 exporter(prototype);
+    std::unique_ptr<CFileSWDE20> made = NewExporter();
+    CFileSWDE20& exporter = *made;
     if (exporter.FileRepOpen().GetCode() != 0 || exporter.PrintRepHead().GetCode() != 0)
         Fail("report");
     COrvError err = exporter.FileExpOpen();

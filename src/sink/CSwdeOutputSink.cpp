@@ -1,0 +1,185 @@
+// The output sink: the temporary object file, the SWDE file, their conversion, line ends and checksum.
+#include "sink/CSwdeOutputSink.h"
+
+#include "common/SwdeMessages.h"
+#include "common/SwdeText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Blocks of the copy of the temporary file into the SWDE file.
+constexpr size_t kCopyBlock = size_t{1} << 18;
+// Kept bytes the checksum takes at once.
+constexpr size_t kChecksumBatch = size_t{1} << 15;
+
+COrvError FileError(int msgId, const char* path) {
+    return COrvError(SwdeFormatMsg(msgId, {path}), nullptr, kErrGeneral, false);
+}
+
+// The text with a CR before every LF that follows a byte other than CR (`before` is the byte before
+// the text), in `widened`: what reading the records back in text mode and writing them again gives when
+// an LF was stored without its CR.
+const char* WidenBareLf(const char* text, size_t length, char before, std::vector<char>& widened) {
+    widened.clear();
+    char previous = before;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n' && previous != '\r')
+            widened.push_back('\r');
+        widened.push_back(text[i]);
+        previous = text[i];
+    }
+    return widened.data();
+}
+
+} // namespace
+
+COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream) {
+    if (path.IsEmpty() || mode.IsEmpty())
+        return COrvError();
+    FILE* opened = io.Open(path, mode);
+    if (!opened)
+        return ORV_ERR(FileError(kMsgFileOpen, path));
+    stream = opened;
+    return COrvError();
+}
+
+COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name) {
+    if (!stream)
+        return COrvError();
+    FILE* closing = stream;
+    stream = nullptr;
+    if (!io.Close(closing))
+        return ORV_ERR(FileError(kMsgFileClose, name));
+    return COrvError();
+}
+
+CSwdeOutputSink::CSwdeOutputSink(CSwdeFileIO& io_)
+    : io(io_), textTier(SwdeBestTextTier()), crcTier(CCRC32::BestTier()) {}
+
+CSwdeOutputSink::~CSwdeOutputSink() {
+    if (out)
+        (void)io.Close(out);
+}
+
+void CSwdeOutputSink::SetTiers(SwdeTextTier text, SwdeCrcTier checksum) {
+    textTier = text;
+    crcTier = checksum;
+}
+
+COrvError CSwdeOutputSink::OpenTemp(const CString& tempDir) {
+    for (int number = 0; number < 1000000; ++number) {
+        tempPath.Format("%sswdeSO%d.$$$", tempDir.c_str(), number);
+        FILE* opened = io.Open(tempPath, "wxt");
+        if (opened) {
+            out = opened;
+            outIsTemp = true;
+            tempCrc.reg = 0;
+            tempKept = tempBytes = keptPending = 0;
+            tempBareLf = false;
+            return COrvError();
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return ORV_ERR(FileError(kMsgFileOpen, tempPath));
+}
+
+bool CSwdeOutputSink::StoreRecord(CSwdeRecordText& text) {
+    if (!IsTemp())
+        return false;
+    // Room past the record's end, so that the pass may take its last bytes as a whole block.
+    (void)text.Room(32);
+    return StoreText(text.data(), text.size(), true);
+}
+
+// One raw write per call, as the file layer's Write would make.
+bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {
+    if (stored.size() < 2 * length + 32)
+        stored.resize(2 * length + 32);
+    if (keptBytes.size() < keptPending + length + 32)
+        keptBytes.resize(keptPending + length + 32);
+    const SwdeStoredText done = SwdeStoreText(textTier, text, length, io.eol == SwdeEol::CrLf, stored.data(),
+                                              keptBytes.data() + keptPending, padded);
+    if (!io.WriteRaw(out, stored.data(), done.stored))
+        return false;
+    keptPending += done.kept;
+    if (keptPending >= kChecksumBatch)
+        SettleChecksum();
+    tempKept += done.kept;
+    tempBytes += done.stored;
+    tempBareLf = tempBareLf || done.bareLf;
+    return true;
+}
+
+void CSwdeOutputSink::SettleChecksum() {
+    tempCrc.Update(keptBytes.data(), keptPending, crcTier);
+    keptPending = 0;
+}
+
+COrvError CSwdeOutputSink::OpenFile(const CString& path) {
+    outIsTemp = false;
+    return ORV_ERR(SwdeFileOpen(io, path, "wt", out));
+}
+
+// Line ends never enter the checksum, so CR LF and LF files carry the same number.
+bool CSwdeOutputSink::WriteLine(char* line, size_t length, bool checksum) {
+    if (!out)
+        return false;
+    if (outIsTemp)
+        return StoreText(line, length, false);
+    SwdeToIso88592(line, length);
+    if (!io.Write(out, line, length))
+        return false;
+    if (checksum) {
+        for (size_t i = 0; i < length; ++i) {
+            if (line[i] != '\r' && line[i] != '\n')
+                crc.CalculateCRC32(static_cast<signed char>(line[i]));
+        }
+    }
+    return true;
+}
+
+// The records go to the SWDE file as they were stored: their checksum is known already. Reading them back
+// in text mode and writing them again would give the same bytes but for one case: an LF stored without
+// its CR (the line ends were switched during the run) is written as CR LF, so only such an LF gets its CR.
+COrvError CSwdeOutputSink::CopyRecords(bool& writeFailed, COrvError& kept) {
+    writeFailed = false;
+    FILE* temp = io.Open(tempPath, "rt");
+    if (!temp)
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgTempOpen, {tempPath}), nullptr, kErrGeneral, false));
+    SettleChecksum();
+    crc.reg = CCRC32::Combine(crc.reg, tempCrc.reg, tempKept);
+    const bool widen = tempBareLf && io.eol == SwdeEol::CrLf;
+    std::vector<char> block(kCopyBlock);
+    std::vector<char> widened;
+    char before = '\n';
+    uint64_t copied = 0;
+    for (size_t n = 0; !writeFailed && (n = std::fread(block.data(), 1, block.size(), temp)) > 0;) {
+        const char* data = widen ? WidenBareLf(block.data(), n, before, widened) : block.data();
+        const size_t size = widen ? widened.size() : n;
+        before = block[n - 1];
+        copied += n;
+        writeFailed = !out || !io.WriteRaw(out, data, size);
+    }
+    const bool readFailed = std::ferror(temp) != 0;
+    if (!io.Close(temp))
+        kept = ORV_ERR(FileError(kMsgFileClose, tempPath));
+    if (!writeFailed && (readFailed || copied != tempBytes))
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileRead, {tempPath}), nullptr, kErrGeneral, false));
+    return COrvError();
+}
+
+// The checksum line and everything buffered before it must reach the file: a file without its checksum
+// line is not a success.
+bool CSwdeOutputSink::WriteChecksumLine() {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%u;\n\n", static_cast<unsigned>(~crc.reg));
+    return out && io.Write(out, text, static_cast<size_t>(n)) && io.Flush(out);
+}
+
+COrvError CSwdeOutputSink::Close(const CString& name) {
+    outIsTemp = false;
+    return ORV_ERR(SwdeFileClose(io, out, name));
+}

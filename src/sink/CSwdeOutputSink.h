@@ -1,0 +1,93 @@
+// CSwdeOutputSink: the one way into the files an export writes. It owns the temporary object file that
+// collects the records, the SWDE file assembled at the close, the conversion of their text to ISO-8859-2,
+// their line ends and the running checksum. The reaction to a failed write (reporting it, closing the
+// output) belongs to the exporter: the writes only say whether they succeeded.
+#pragma once
+
+#include "common/CCRC32.h"
+#include "common/COrvError.h"
+#include "common/COrvString.h"
+#include "common/CSwdeFileIO.h"
+#include "records/CSwdeRecordText.h"
+#include "sink/SwdeTextPass.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+/// Opens `path` in `mode` into `stream` through the file layer: an empty path or mode opens nothing and
+/// succeeds; a failure is message 3001 with the path.
+COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream);
+/// Closes `stream` (null is success); the stream counts as closed even when the close fails (message 3002
+/// with `name`), so it is never closed a second time.
+COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name);
+
+class CSwdeOutputSink {
+public:
+    explicit CSwdeOutputSink(CSwdeFileIO& io);
+    /// Closes whatever is still open, reporting nothing.
+    ~CSwdeOutputSink();
+    CSwdeOutputSink(const CSwdeOutputSink&) = delete;
+    CSwdeOutputSink& operator=(const CSwdeOutputSink&) = delete;
+
+    /// The tiers of the text pass and of the checksum; the best the processor runs unless a test forces
+    /// others.
+    void SetTiers(SwdeTextTier text, SwdeCrcTier crc);
+
+    /// The current output: the temporary object file while records are stored, then the SWDE file.
+    bool IsOpen() const { return out != nullptr; }
+    bool IsTemp() const { return out != nullptr && outIsTemp; }
+
+    /// Creates the temporary object file "<tempDir>swdeSO<n>.$$$", the first n from 0 whose name is free,
+    /// exclusively (a file or link planted under the name is never written through), as the current
+    /// output.
+    COrvError OpenTemp(const CString& tempDir);
+    const CString& TempPath() const { return tempPath; }
+    /// Stores a complete record in the temporary file, its text converted in place. False when the write
+    /// failed or the temporary file is not the current output.
+    bool StoreRecord(CSwdeRecordText& text);
+
+    /// Opens the SWDE file at `path` as the current output (message 3001 when it cannot be created).
+    COrvError OpenFile(const CString& path);
+    /// Sets the checksum register to all ones: the file's checksum starts at the next byte.
+    void StartChecksum() { crc.reg = 0xFFFFFFFFu; }
+    /// Writes a line to the current output, converted in place; into the SWDE file's checksum when
+    /// `checksum` (records enter it when they are copied). False when the write failed.
+    bool WriteLine(char* line, size_t length, bool checksum);
+    /// Copies the records of the temporary file into the SWDE file with their checksum. `writeFailed` is
+    /// set when a write failed; the result is message 3021 when the temporary file cannot be opened, 3020
+    /// when it cannot be read or no longer holds what was stored. A failed close of the temporary file
+    /// is kept in `kept`.
+    COrvError CopyRecords(bool& writeFailed, COrvError& kept);
+    /// Writes the checksum's complement in decimal with ";" and the file's last line ends, neither
+    /// converted nor checksummed, and flushes the file. False when a write failed.
+    bool WriteChecksumLine();
+
+    /// Closes the current output (message 3002 with `name` when the close fails).
+    COrvError Close(const CString& name);
+
+private:
+    bool StoreText(char* text, size_t length, bool padded);
+    void SettleChecksum();
+
+    CSwdeFileIO& io;
+    SwdeTextTier textTier;
+    SwdeCrcTier crcTier;
+    FILE* out = nullptr;
+    bool outIsTemp = false;
+    CString tempPath;
+    CCRC32 crc;
+    // The temporary file as stored: the register, started from zero, of its bytes but CR and LF, their
+    // count, the bytes stored, and whether an LF was stored without its CR. The close joins this register
+    // to the sections written before the records instead of reading every byte again.
+    CCRC32 tempCrc;
+    uint64_t tempKept = 0;
+    uint64_t tempBytes = 0;
+    bool tempBareLf = false;
+    // The text as stored and its bytes but line ends, kept from one record to the next. The checksum takes
+    // many records' kept bytes at once (its set-up costs as much as a few hundred bytes); the first
+    // `keptPending` bytes of `keptBytes` are not in tempCrc yet.
+    std::vector<char> stored;
+    std::vector<char> keptBytes;
+    size_t keptPending = 0;
+};
