@@ -24,12 +24,23 @@ namespace {
 
 const char* const kGisFooter =
     R"(GIS sources: INPUT may be any vector source GDAL opens: a GeoPackage, Shapefile, GeoJSON,
-  FlatGeobuf or CSV file with WKT, or a connection string such as "PG:dbname=ewid host=db". Each feature
-  is one object: appCode from the code field, else the layer's name; ident, ident2 and headerFlag from
-  fields of those names; a field L_<relation> holds local references, G_<relation> pairs of global
-  identifiers (blank-separated); every other field is an attribute of its name, a null field none.
-  Polygons give outer and inner contours, curves arcs, Z the height; the axes are swapped so that the
-  northing comes first (--no-swap-xy keeps the source's order). See docs/gis-sources.md.
+  FlatGeobuf or CSV file with WKT, or a connection string such as "PG:dbname=ewid host=db schemas=ewid".
+  --map FILE names the layers read and their fields, in TOML (see docs/gis-sources.md):
+    [[layer]]
+    source = "dzialki"          # or sql = "SELECT ..."; where = "..." and srs = "EPSG:..." too
+    code = "G5DZE"
+    ident = "id"
+    attributes = { G5NOS = "numer", G5PEW = "pow", G5ZRD = "=1" }
+    relations = { G5RADR = "adres_id" }
+  A name the source or the configuration lacks ends the run with status 2, naming the mapping's line.
+  Without --map each feature is one object: appCode from the code field, else the layer's name; ident,
+  ident2 and headerFlag from fields of those names; a field L_<relation> holds local references,
+  G_<relation> pairs of global identifiers; a field named after an attribute the object's conversion
+  writes is that attribute, the other fields are not read. Polygons give outer and inner contours, curves
+  arcs, Z the height; the axes are swapped so that the northing comes first (--no-swap-xy keeps the
+  source's order). Layers in another coordinate system than the one of --coord-sys (PL-2000 zones,
+  PL-1992 and the 1965 zones by their SN codes) are reprojected to it; a layer without one is taken as
+  being in it, with a warning (--s-srs names it).
 
 )";
 
@@ -43,8 +54,8 @@ const char* const kFooter = R"(Input: JSON Lines in UTF-8, one object per line; 
   Only appCode is required; absent members take their defaults, an absent or null coordinate means no
   value. An attribute holds one of text, number (null: no value) or date (YYYY-MM-DD, optionally with
   T and HH:MM:SS), or only a valueKind. Unknown members, wrong types, out-of-range integers, control
-  characters, characters outside Windows-1250 and texts longer than their field are errors that name
-  the line and the member.
+  characters, characters the SWDE file cannot hold (unless --transliterate gives their ASCII forms)
+  and texts longer than their field are errors that name the line and the member.
 
 Files: the configuration's directory is the system directory: the user copy "Users<name>" and, by
   default, the identification number file swde-id.ini are looked for there (with --zr it is not read).
@@ -212,9 +223,10 @@ struct RawArguments {
     bool zrGiven = false;
 };
 
-const char* const kGisOptions[] = {"--layer",        "--where",       "--t-srs",        "--oo",
-                                   "--code-field",   "--ident-field", "--ident2-field", "--header-flag-field",
-                                   "--ignore-field", "--no-swap-xy"};
+const char* const kGisOptions[] = {
+    "--map",          "--layer",      "--where",       "--t-srs",        "--s-srs",
+    "--oo",           "--code-field", "--ident-field", "--ident2-field", "--header-flag-field",
+    "--ignore-field", "--no-swap-xy"};
 
 // What a mapping says for every layer it reads.
 const char* const kMappedOptions[] = {"--layer",       "--where",        "--code-field",
@@ -335,12 +347,21 @@ CLI::Option* Collect(CLI::App& app, const char* name, Target& target, const char
 
 void AddGisOptions(CLI::App& app, ExportOptions& options) {
     GisOptions& gis = options.gis;
+    app.add_option("--map", options.mapFile,
+                   "mapping of layers and fields onto objects (TOML; see docs/gis-sources.md)")
+        ->type_name("FILE");
     Collect(app, "--layer", gis.layers,
             "layer to read (repeatable; default: every layer, in the source's order)")
         ->type_name("NAME");
     app.add_option("--where", gis.where, "attribute filter of the layers read, as OGR takes it")
         ->type_name("EXPR");
-    app.add_option("--t-srs", gis.targetSrs, "reprojects to this coordinate system (EPSG:2177, WKT, ...)")
+    app.add_option("--t-srs", gis.targetSrs,
+                   "coordinate system to write (EPSG:2177, WKT, ...); with a --coord-sys system of a known "
+                   "EPSG code it must be that one")
+        ->type_name("SRS");
+    app.add_option("--s-srs", gis.sourceSrs,
+                   "coordinate system of the source, in place of what its layers declare (srs of a mapped "
+                   "layer wins)")
         ->type_name("SRS");
 
     Collect(app, "--oo", gis.openOptions, "open option of the GDAL driver (repeatable)")

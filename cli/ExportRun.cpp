@@ -624,7 +624,7 @@ void CExportRun::Finish(bool written) {
     if (!exporter)
         return;
     if (transliterated > 0)
-        ReportToolError(Counted(transliterated, "text") + " given their ASCII forms (--transliterate)",
+        ReportToolError(Counted(transliterated, "text") + " transliterated to ASCII (--transliterate)",
                         Key("note").c_str(), Key("transliterated"), true);
     // A failed write makes the exporter close the report and print nothing more to it, without telling
     // its host; the user learns it here, even in a quiet run, as the report no longer holds every message.
@@ -679,7 +679,7 @@ void CExportRun::PrintSummary(bool written) {
         std::fprintf(err, "swde-export: %s more in the report\n",
                      Counted(warningsUnshown, "warning").c_str());
     if (transliterated > 0)
-        std::fprintf(err, "swde-export: %s given their ASCII forms (--transliterate)\n",
+        std::fprintf(err, "swde-export: %s transliterated to ASCII (--transliterate)\n",
                      Counted(transliterated, "text").c_str());
     const char* unitName = source                                    ? source->UnitName()
                            : options.inputFormat == InputFormat::Gis ? "feature"

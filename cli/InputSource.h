@@ -46,7 +46,7 @@ public:
     virtual const char* UnitName() const = 0;
     /// The share of the source read so far, 0 to 1, or a negative number when its extent is not known.
     virtual double Fraction() const { return -1; }
-    /// After Object: how many texts of the object were given their ASCII forms (--transliterate).
+    /// After Object: how many texts of the object were transliterated to ASCII (--transliterate).
     int Transliterated() const { return transliterated; }
 
     /// Receives the source's notes (a driver's warnings), UTF-8 texts without position.

@@ -2,11 +2,13 @@
 // from the source's encoding), so each text goes through the tool's UTF-8 rules into Windows-1250.
 #include "OgrFields.h"
 
+#include "LayerMapping.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 
 #include <ogr_feature.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -67,28 +69,6 @@ bool FieldText(const OGRFeature& feature, int index, const std::string& name, co
     }
     utf8 = feature.GetFieldAsString(index);
     return true;
-}
-
-/// Converts a UTF-8 value into a field of `width` bytes, naming the source field on failure.
-bool Convert(const std::string& utf8, size_t width, const std::string& name, std::string& out,
-             std::string& problem) {
-    std::string why;
-    if (ToolTextToCp1250(utf8, width, out, why))
-        return true;
-    problem = FieldLabel(name) + ": " + why;
-    return false;
-}
-
-/// Convert for an identifier or a reference: a field of the record line, which ',' or ';' would end.
-bool ConvertLineField(const std::string& utf8, size_t width, const std::string& name, std::string& out,
-                      std::string& problem) {
-    std::string why;
-    if (!Convert(utf8, width, name, out, problem))
-        return false;
-    if (ToolCheckLineField(out, why))
-        return true;
-    problem = FieldLabel(name) + ": " + why;
-    return false;
 }
 
 bool HeaderFlag(const OGRFeature& feature, int index, const std::string& name, bool& flag,
@@ -155,7 +135,8 @@ std::string TimeText(const OGRFeature& feature, int index) {
 } // namespace
 
 COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerName,
-                           const GisOptions& options) {
+                           const GisOptions& options)
+    : transliterate(options.transliterate), configNames(options.configNames) {
     std::string why;
     if (!ToolTextToCp1250(layerName, sizeof CSwdeGenObject().appCode, layerCode, why))
         layerCodeProblem = "the layer's name cannot be the object code: " + why +
@@ -180,12 +161,12 @@ COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerN
             continue;
         }
         hasCodeField = hasCodeField || role == Role::Code;
-        fields.push_back({i, role, name, std::string(), std::string()});
+        fields.push_back({role, {i, std::string()}, {}, name, std::string(), std::string()});
     }
 }
 
 void COgrFieldMap::PlanField(int index, const std::string& name) {
-    Field field{index, Role::Attr, name, std::string(), std::string()};
+    Field field{Role::Attr, {index, std::string()}, {}, name, std::string(), std::string()};
     std::string code = name;
     if (StartsWithNoCase(name, "L_") || StartsWithNoCase(name, "G_")) {
         field.role = name[0] == 'L' || name[0] == 'l' ? Role::LocalRel : Role::GlobalRel;
@@ -197,6 +178,132 @@ void COgrFieldMap::PlanField(int index, const std::string& name) {
                             (field.role == Role::Attr ? "an attribute" : "a relation") + " code: " + why +
                             " (--ignore-field " + ToolTextShown(name) + " leaves it out)";
     fields.push_back(field);
+}
+
+int COgrFieldMap::FindField(const OGRFeatureDefn& defn, const std::string& name) {
+    int found = -1;
+    for (int i = 0; i < defn.GetFieldCount(); ++i) {
+        const char* candidate = defn.GetFieldDefn(i)->GetNameRef();
+        if (name == candidate)
+            return i;
+        if (EQUAL(name.c_str(), candidate))
+            found = found == -1 ? i : -2;
+    }
+    return found;
+}
+
+std::string COgrFieldMap::FieldList(const OGRFeatureDefn& defn) {
+    std::string list;
+    for (int i = 0; i < defn.GetFieldCount(); ++i)
+        list += (i ? ", " : "") + ToolTextShown(defn.GetFieldDefn(i)->GetNameRef());
+    return defn.GetFieldCount() == 0 ? "it has no fields" : "its fields: " + list;
+}
+
+bool COgrFieldMap::Mapped(const OGRFeatureDefn& defn, const SwdeMapLayer& layer, const std::string& mapFile,
+                          bool transliterate, std::unique_ptr<COgrFieldMap>& plan, std::string& problem) {
+    plan.reset(new COgrFieldMap());
+    plan->transliterate = transliterate;
+    std::string why;
+    if (!ToolTextToCp1250(layer.code, sizeof CSwdeGenObject().appCode, plan->layerCode, why)) {
+        problem = mapFile + ":" + std::to_string(layer.codeLine) + ": code: " + why;
+        return false;
+    }
+    auto at = [&](int line) { return mapFile + ":" + std::to_string(line) + ": " + layer.Label() + ": "; };
+    const std::pair<Role, const SwdeMapValue*> general[] = {
+        {Role::Ident, &layer.ident}, {Role::Ident2, &layer.ident2}, {Role::HeaderFlag, &layer.headerFlag}};
+    const char* names[] = {"ident", "ident2", "header_flag"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (general[i].second->Given() &&
+            !plan->PlanMapped(defn, general[i].first, names[i], *general[i].second, nullptr,
+                              at(general[i].second->line), problem))
+            return false;
+    }
+    for (const SwdeMapItem& item : layer.attributes) {
+        if (!plan->PlanMapped(defn, Role::Attr, item.code, item.value, nullptr, at(item.line), problem))
+            return false;
+    }
+    for (const SwdeMapItem& item : layer.relations) {
+        if (!plan->PlanMapped(defn, Role::LocalRel, item.code, item.value, nullptr, at(item.line), problem))
+            return false;
+    }
+    for (const SwdeMapItem& item : layer.globalRelations) {
+        if (!plan->PlanMapped(defn, Role::GlobalPair, item.code, item.value, &item.value2, at(item.line),
+                              problem))
+            return false;
+    }
+    return true;
+}
+
+// One value of the mapping: the field it names must be the layer's, a constant one the file can hold.
+bool COgrFieldMap::PlanMapped(const OGRFeatureDefn& defn, Role role, const std::string& code,
+                              const SwdeMapValue& value, const SwdeMapValue* value2, const std::string& where,
+                              std::string& problem) {
+    bool general = role == Role::Ident || role == Role::Ident2 || role == Role::HeaderFlag;
+    Field field{role, {}, {}, std::string(), std::string(), std::string()};
+    std::string what = (general ? code : (role == Role::Attr ? "attribute " : "relation ") + code) + ": ";
+    if (!general && !Convert(code, sizeof CSwdeAttr().name, code, field.code, problem))
+        return false;
+    field.name = "=" + value.text; // a constant's; a field's own name below
+    Source* sources[] = {&field.value, &field.value2};
+    const SwdeMapValue* values[] = {&value, value2};
+    for (size_t i = 0; i < 2 && values[i]; ++i) {
+        if (values[i]->isConstant) {
+            sources[i]->constant = values[i]->text;
+            continue;
+        }
+        int index = FindField(defn, values[i]->text);
+        if (index < 0) {
+            problem = where + what +
+                      (index == -1 ? "the layer has no field " : "the layer has several fields ") +
+                      Quoted(values[i]->text) +
+                      (index == -1 ? " (" + FieldList(defn) + ")"
+                                   : " differing only in case; name one as it is spelt");
+            return false;
+        }
+        sources[i]->index = index;
+        if (i == 0)
+            field.name = defn.GetFieldDefn(index)->GetNameRef();
+    }
+    fields.push_back(std::move(field));
+    return true;
+}
+
+std::vector<int> COgrFieldMap::UsedFields() const {
+    std::vector<int> used;
+    for (const Field& field : fields) {
+        for (const Source* source : {&field.value, &field.value2}) {
+            if (source->index >= 0)
+                used.push_back(source->index);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    return used;
+}
+
+/// Converts a UTF-8 value into a field of `width` bytes, naming the source field on failure.
+bool COgrFieldMap::Convert(const std::string& utf8, size_t width, const std::string& name, std::string& out,
+                           std::string& problem) const {
+    std::string why;
+    bool changed = false;
+    if (ToolTextToCp1250(utf8, width, out, why, transliterate ? &changed : nullptr)) {
+        transliterated += changed ? 1 : 0;
+        return true;
+    }
+    problem = FieldLabel(name) + ": " + why;
+    return false;
+}
+
+/// Convert for an identifier or a reference: a field of the record line, which ',' or ';' would end.
+bool COgrFieldMap::ConvertLineField(const std::string& utf8, size_t width, const std::string& name,
+                                    std::string& out, std::string& problem) const {
+    std::string why;
+    if (!Convert(utf8, width, name, out, problem))
+        return false;
+    if (ToolCheckLineField(out, why))
+        return true;
+    problem = FieldLabel(name) + ": " + why;
+    return false;
 }
 
 bool COgrFieldMap::FillLayerCode(CSwdeObject& object, std::string& problem) const {
@@ -211,10 +318,12 @@ bool COgrFieldMap::FillLayerCode(CSwdeObject& object, std::string& problem) cons
 }
 
 bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::string& problem) const {
+    transliterated = 0;
     if (!FillLayerCode(object, problem))
         return false;
     for (const Field& field : fields) {
-        bool set = feature.IsFieldSetAndNotNull(field.index);
+        bool set = field.role == Role::GlobalPair || field.value.index < 0 ||
+                   feature.IsFieldSetAndNotNull(field.value.index);
         if (field.role == Role::Code && !set) {
             problem = FieldLabel(field.name) + " is null; every object needs its code";
             return false;
@@ -225,12 +334,69 @@ bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::str
     return true;
 }
 
+// Without a mapping every field is planned, but only the attributes the object's conversion writes are
+// read: a field nobody exports can hold any text. The code is known once the general part is filled,
+// which comes first in the plan's order of roles only when the code is a field; so each field asks.
+bool COgrFieldMap::Exported(const Field& field, const std::string& appCode) const {
+    if (!configNames)
+        return true;
+    if (!lastLooked || lastCode != appCode) {
+        lastCode = appCode;
+        lastObject = configNames->Find(SwdeCp1250ToUtf8(appCode));
+        lastLooked = true;
+    }
+    if (!lastObject)
+        return false; // the exporter rejects the object for its code whatever it holds
+    std::string code = SwdeCp1250ToUtf8(field.code);
+    return field.role == Role::Attr ? lastObject->HasAttr(code) : lastObject->HasRel(code);
+}
+
 bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwdeObject& object,
                              std::string& problem) const {
-    std::string text, converted;
     switch (field.role) {
     case Role::Code:
-        if (!FieldText(feature, field.index, field.name, "the object code", text, problem) ||
+    case Role::Ident:
+    case Role::Ident2:
+    case Role::HeaderFlag:
+        return FillGeneral(feature, field, object, problem);
+    case Role::GlobalPair:
+        return FillPair(feature, field, object, problem);
+    default:
+        break;
+    }
+    // A name that cannot be a code is no attribute the configuration writes.
+    if (!field.codeProblem.empty()) {
+        if (configNames)
+            return true;
+        problem = field.codeProblem;
+        return false;
+    }
+    if (!Exported(field, std::string(SwdeField(object.appCode)))) {
+        // A relation the object's conversion lacks is still named, so that the exporter warns of it as it
+        // warns of any such relation; its identifiers, never written, are not read.
+        if (field.role != Role::Attr && lastObject) {
+            CSwdeRel& rel = object.rels[object.rels.Add(CSwdeRel())];
+            SwdeCopyField(rel.name, field.code);
+        }
+        return true;
+    }
+    if (field.role != Role::Attr)
+        return FillRels(feature, field, object, problem);
+    CSwdeAttr attr;
+    if (!FillAttr(feature, field, attr, problem))
+        return false;
+    SwdeCopyField(attr.name, field.code);
+    object.attrs.Add(attr);
+    return true;
+}
+
+bool COgrFieldMap::FillGeneral(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+                               std::string& problem) const {
+    std::string text, converted;
+    const int index = field.value.index;
+    switch (field.role) {
+    case Role::Code:
+        if (!FieldText(feature, index, field.name, "the object code", text, problem) ||
             !Convert(text, sizeof object.appCode, field.name, converted, problem))
             return false;
         if (converted.empty()) {
@@ -243,41 +409,34 @@ bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwd
     case Role::Ident2: {
         bool first = field.role == Role::Ident;
         size_t width = first ? sizeof object.ident : sizeof object.ident2;
-        if (!FieldText(feature, field.index, field.name, first ? "the ident" : "the ident2", text, problem) ||
+        if (!FieldText(feature, index, field.name, first ? "the ident" : "the ident2", text, problem) ||
             !ConvertLineField(text, width, field.name, converted, problem))
             return false;
         SwdeCopyField(first ? object.ident : object.ident2, width, converted);
         return true;
     }
-    case Role::HeaderFlag:
-        return HeaderFlag(feature, field.index, field.name, object.headerFlag, problem);
     default:
-        break;
+        return HeaderFlag(feature, index, field.name, object.headerFlag, problem);
     }
-    if (!field.codeProblem.empty()) {
-        problem = field.codeProblem;
-        return false;
-    }
-    if (field.role != Role::Attr)
-        return FillRels(feature, field, object, problem);
-    CSwdeAttr attr;
-    if (!FillAttr(feature, field, attr, problem))
-        return false;
-    SwdeCopyField(attr.name, field.code);
-    object.attrs.Add(attr);
-    return true;
 }
 
 bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwdeAttr& attr,
                             std::string& problem) const {
-    OGRFieldType type = TypeOf(feature, field.index);
     std::string converted;
+    if (field.value.index < 0) {
+        if (!Convert(field.value.constant, sizeof attr.text, field.name, converted, problem))
+            return false;
+        SwdeCopyField(attr.text, converted);
+        attr.valueKind = kValueText;
+        return true;
+    }
+    const int index = field.value.index;
+    OGRFieldType type = TypeOf(feature, index);
     switch (type) {
     case OFTString:
     case OFTWideString:
     case OFTTime: {
-        std::string utf8 =
-            type == OFTTime ? TimeText(feature, field.index) : feature.GetFieldAsString(field.index);
+        std::string utf8 = type == OFTTime ? TimeText(feature, index) : feature.GetFieldAsString(index);
         if (!Convert(utf8, sizeof attr.text, field.name, converted, problem))
             return false;
         SwdeCopyField(attr.text, converted);
@@ -288,11 +447,11 @@ bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwde
     case OFTInteger64:
     case OFTReal:
         attr.valueKind = kValueNumber;
-        return Number(feature, field.index, field.name, attr.number, problem);
+        return Number(feature, index, field.name, attr.number, problem);
     case OFTDate:
     case OFTDateTime:
         attr.valueKind = kValueDate;
-        return Date(feature, field.index, field.name, attr.date, problem);
+        return Date(feature, index, field.name, attr.date, problem);
     default:
         problem = FieldLabel(field.name) + " of type " + TypeName(type) +
                   " cannot be written as an attribute (--ignore-field " + ToolTextShown(field.name) +
@@ -304,8 +463,9 @@ bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwde
 bool COgrFieldMap::FillRels(const OGRFeature& feature, const Field& field, CSwdeObject& object,
                             std::string& problem) const {
     bool local = field.role == Role::LocalRel;
-    std::string text;
-    if (!FieldText(feature, field.index, field.name, "relations", text, problem))
+    std::string text = field.value.constant;
+    if (field.value.index >= 0 &&
+        !FieldText(feature, field.value.index, field.name, "relations", text, problem))
         return false;
     std::vector<std::string> ids = Words(text);
     if (!local && ids.size() % 2 != 0) {
@@ -329,5 +489,31 @@ bool COgrFieldMap::FillRels(const OGRFeature& feature, const Field& field, CSwde
         }
         object.rels.Add(rel);
     }
+    return true;
+}
+
+// A global reference of the mapping: its two identifiers, each a field or a constant. A null or empty
+// field gives no reference, as a null field gives no attribute.
+bool COgrFieldMap::FillPair(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+                            std::string& problem) const {
+    std::string ids[2];
+    const Source* sources[] = {&field.value, &field.value2};
+    for (size_t i = 0; i < 2; ++i) {
+        const Source& source = *sources[i];
+        std::string text = source.constant;
+        const std::string name =
+            source.index >= 0 ? feature.GetFieldDefnRef(source.index)->GetNameRef() : "=" + source.constant;
+        if (source.index >= 0 && feature.IsFieldSetAndNotNull(source.index) &&
+            !FieldText(feature, source.index, name, "a reference", text, problem))
+            return false;
+        if (!ConvertLineField(text, sizeof CSwdeRel().globalId1, name, ids[i], problem))
+            return false;
+    }
+    if (ids[0].empty() || ids[1].empty())
+        return true;
+    CSwdeRel& rel = object.rels[object.rels.Add(CSwdeRel())];
+    SwdeCopyField(rel.name, field.code);
+    SwdeCopyField(rel.globalId1, ids[0]);
+    SwdeCopyField(rel.globalId2, ids[1]);
     return true;
 }

@@ -3,6 +3,7 @@
 // style beside the tool's.
 #include "OgrSource.h"
 
+#include "LayerMapping.h"
 #include "OgrFields.h"
 #include "OgrGeometry.h"
 #include "ToolText.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +30,11 @@ using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDelet
 
 struct LayerState {
     OGRLayer* layer = nullptr;
+    bool isQuery = false; // a result set of the data set, released with it
     std::string name;
+    std::string where;
+    const SwdeMapLayer* map = nullptr; // its mapping, or null
+    std::vector<std::string> ignored;  // fields not fetched
     std::unique_ptr<COgrFieldMap> fields;
     TransformPtr transform;
 };
@@ -40,6 +46,43 @@ std::string LastGdalError() {
 
 std::string Quoted(const std::string& utf8) {
     return "'" + ToolTextShown(utf8) + "'";
+}
+
+// GeoPackage layers without a coordinate system report the placeholders of its srs_id 0 and -1.
+bool HasSrs(const OGRSpatialReference* srs) {
+    const char* name = srs ? srs->GetName() : nullptr;
+    return srs && !(name && STARTS_WITH_CI(name, "Undefined "));
+}
+
+// "EPSG:2177 (ETRS89 / Poland CS2000 zone 6)", or the name alone for a system without a code.
+std::string SrsName(const OGRSpatialReference& srs) {
+    const char* authority = srs.GetAuthorityName(nullptr);
+    const char* code = srs.GetAuthorityCode(nullptr);
+    const char* name = srs.GetName();
+    std::string shown = name ? name : "a system without a name";
+    if (authority && code)
+        return std::string(authority) + ":" + code + " (" + shown + ")";
+    return shown;
+}
+
+// The same system, however the source spells it (an ESRI .prj names the same zone otherwise).
+bool SameSrs(const OGRSpatialReference& a, const OGRSpatialReference& b) {
+    const char* options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                             "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
+    if (a.IsSame(&b, options))
+        return true;
+    OGRSpatialReference found(a);
+    if (found.AutoIdentifyEPSG() != OGRERR_NONE && !found.GetAuthorityCode(nullptr)) {
+        OGRSpatialReference* match = a.FindBestMatch(90);
+        if (!match)
+            return false;
+        found = *match;
+        match->Release();
+    }
+    const char* codeA = found.GetAuthorityCode(nullptr);
+    const char* codeB = b.GetAuthorityCode(nullptr);
+    return codeA && codeB && std::string(codeA) == codeB && found.GetAuthorityName(nullptr) &&
+           b.GetAuthorityName(nullptr) && EQUAL(found.GetAuthorityName(nullptr), b.GetAuthorityName(nullptr));
 }
 
 void RegisterDrivers() {
@@ -63,127 +106,300 @@ GDALDataset* OpenDataset(const std::string& name, const std::vector<std::string>
                              list.data(), nullptr);
 }
 
-bool MakeTransform(OGRLayer& layer, const std::string& targetSrs, TransformPtr& transform,
-                   std::string& problem) {
-    const OGRSpatialReference* layerSrs = layer.GetSpatialRef();
-    // GeoPackage layers without a coordinate system report the placeholders of its srs_id 0 and -1.
-    const char* srsName = layerSrs ? layerSrs->GetName() : nullptr;
-    if (!layerSrs || (srsName && STARTS_WITH_CI(srsName, "Undefined "))) {
-        problem =
-            "layer " + Quoted(layer.GetName()) + " has no coordinate system, so --t-srs cannot reproject it";
-        return false;
-    }
-    // Both ends in the order GIS sources keep, easting first, whatever the authorities define; the tool
-    // swaps the axes itself afterwards.
-    OGRSpatialReference source(*layerSrs), target;
-    source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (target.SetFromUserInput(targetSrs.c_str()) != OGRERR_NONE) {
-        problem = "--t-srs " + Quoted(targetSrs) + ": " + LastGdalError();
-        return false;
-    }
-    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    transform.reset(OGRCreateCoordinateTransformation(&source, &target));
-    if (!transform) {
-        problem = "layer " + Quoted(layer.GetName()) + ": no transformation to --t-srs " + Quoted(targetSrs) +
-                  ": " + LastGdalError();
-        return false;
-    }
-    return true;
-}
-
-// Fields the tool never reads are not fetched at all; names a layer lacks are left out, as OGR refuses them.
-void IgnoreFields(OGRLayer& layer, const std::vector<std::string>& names) {
-    std::vector<const char*> list = {"OGR_STYLE"};
-    for (const std::string& name : names) {
-        if (layer.GetLayerDefn()->GetFieldIndex(name.c_str()) >= 0)
-            list.push_back(name.c_str());
-    }
-    list.push_back(nullptr);
-    (void)layer.SetIgnoredFields(list.data());
-}
-
 } // namespace
 
 struct COgrSource::Impl {
     std::string displayName;
-    std::string where;
+    GisOptions options;
     GDALDatasetUniquePtr dataset;
     std::vector<LayerState> layers;
     bool swapXy = true;
     bool handlerPushed = false;
+    std::function<void(const std::string&)> note; // the source's notes
+
+    // The system coordinates are written in: --t-srs, else the EPSG code of --coord-sys; none for a local
+    // system, whose coordinates are written as the source holds them.
+    OGRSpatialReference target;
+    bool hasTarget = false;
+    std::string targetLabel; // "--coord-sys 2000-6" or "--t-srs EPSG:2177"
 
     size_t current = 0;      // the layer being read
+    bool started = false;    // its filter and fields are set for reading
     long long position = 0;  // features read from it
     long long fid = 0;       // of the feature last read
     long long read = 0;      // features read from all layers
     long long total = 0;     // features of all layers
     bool totalKnown = false; // counted, and every layer could count its features
 
-    bool AddLayer(OGRLayer& layer, const GisOptions& options, bool countFeatures, std::string& problem);
-    bool SelectLayers(const GisOptions& options, bool countFeatures, std::string& problem);
+    ~Impl();
+    bool SetTarget(CSourceProblem& problem);
+    bool SelectLayers(bool countFeatures, CSourceProblem& problem);
+    OGRLayer* FindLayer(const std::string& name);
+    std::string LayerList();
+    bool AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool isQuery, bool countFeatures,
+                  CSourceProblem& problem);
+    bool CheckFilter(LayerState& state, const std::string& at, CSourceProblem& problem);
+    bool PlanFields(LayerState& state, const std::string& at, CSourceProblem& problem);
+    bool MakeTransform(LayerState& state, CSourceProblem& problem);
+    void StartLayer(LayerState& state);
+    std::string MapAt(const SwdeMapLayer* map, int line) const;
 };
 
-bool COgrSource::Impl::AddLayer(OGRLayer& layer, const GisOptions& options, bool countFeatures,
-                                std::string& problem) {
+namespace {
+
+bool Usage(CSourceProblem& problem, std::string text) {
+    problem.text = std::move(text);
+    problem.usage = true;
+    return false;
+}
+
+bool Failure(CSourceProblem& problem, std::string text) {
+    problem.text = std::move(text);
+    problem.usage = false;
+    return false;
+}
+
+// QGIS keeps the styles of a project's layers in a table of the data set; it holds no features.
+bool IsStyleTable(const char* name) {
+    return EQUAL(name, "layer_styles");
+}
+
+} // namespace
+
+COgrSource::Impl::~Impl() {
+    for (LayerState& state : layers) {
+        if (state.isQuery && dataset)
+            dataset->ReleaseResultSet(state.layer);
+    }
+    layers.clear();
+    dataset.reset();
+}
+
+std::string COgrSource::Impl::MapAt(const SwdeMapLayer* map, int line) const {
+    return map ? options.mapping->At(line) + ": " : std::string();
+}
+
+bool COgrSource::Impl::SetTarget(CSourceProblem& problem) {
+    if (!options.targetSrs.empty()) {
+        if (target.SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
+            return Usage(problem, "--t-srs " + Quoted(options.targetSrs) + ": " + LastGdalError());
+        hasTarget = true;
+        targetLabel = "--t-srs " + options.targetSrs;
+    }
+    if (!options.systemSrs.empty()) {
+        OGRSpatialReference system;
+        std::string label = "--coord-sys " + options.systemName;
+        if (system.SetFromUserInput(options.systemSrs.c_str()) != OGRERR_NONE)
+            return Failure(problem, options.systemSrs + " of " + label + ": " + LastGdalError());
+        if (hasTarget && !SameSrs(target, system))
+            return Usage(problem, "--t-srs " + Quoted(options.targetSrs) + " contradicts " + label +
+                                      ", whose system is " + SrsName(system) +
+                                      " (without --t-srs the features are reprojected to it)");
+        if (!hasTarget) {
+            target = system;
+            hasTarget = true;
+            targetLabel = label;
+        }
+    }
+    // Both ends in the order GIS sources keep, easting first, whatever the authorities define; the tool
+    // swaps the axes itself afterwards.
+    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return true;
+}
+
+// The layer of that name, else (drivers compare ignoring case) the one the driver finds by it, which for
+// a database may be a table it does not list, such as one without geometry.
+OGRLayer* COgrSource::Impl::FindLayer(const std::string& name) {
+    for (int i = 0; i < dataset->GetLayerCount(); ++i) {
+        if (name == dataset->GetLayer(i)->GetName())
+            return dataset->GetLayer(i);
+    }
+    return dataset->GetLayerByName(name.c_str());
+}
+
+std::string COgrSource::Impl::LayerList() {
+    std::string list = "(its layers:";
+    for (int k = 0; k < dataset->GetLayerCount(); ++k)
+        list += std::string(k ? ", " : " ") + Quoted(dataset->GetLayer(k)->GetName());
+    return list + (dataset->GetLayerCount() == 0 ? " none)" : ")");
+}
+
+bool COgrSource::Impl::SelectLayers(bool countFeatures, CSourceProblem& problem) {
+    if (options.mapping) {
+        for (const SwdeMapLayer& map : options.mapping->Layers()) {
+            OGRLayer* layer = nullptr;
+            if (map.sql.empty() && !(layer = FindLayer(map.source)))
+                return Usage(problem, MapAt(&map, map.line) + displayName + " has no layer " +
+                                          Quoted(map.source) + " " + LayerList());
+            CPLErrorReset();
+            if (!map.sql.empty() && !(layer = dataset->ExecuteSQL(map.sql.c_str(), nullptr, nullptr)))
+                return Usage(problem, MapAt(&map, map.line) + map.Label() + ": sql: " + LastGdalError());
+            if (!AddLayer(*layer, &map, !map.sql.empty(), countFeatures, problem))
+                return false;
+        }
+        return true;
+    }
+    if (options.layers.empty()) {
+        for (int i = 0; i < dataset->GetLayerCount(); ++i) {
+            OGRLayer* layer = dataset->GetLayer(i);
+            if (!IsStyleTable(layer->GetName()) && !AddLayer(*layer, nullptr, false, countFeatures, problem))
+                return false;
+        }
+        return !layers.empty() || Failure(problem, displayName + " holds no vector layer");
+    }
+    for (size_t i = 0; i < options.layers.size(); ++i) {
+        const std::string& name = options.layers[i];
+        auto given = options.layers.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(options.layers.begin(), given, name) != given)
+            return Usage(problem, "--layer " + Quoted(name) + " is given twice");
+        OGRLayer* layer = FindLayer(name);
+        if (!layer)
+            return Usage(problem, displayName + " has no layer " + Quoted(name) + " " + LayerList());
+        if (!AddLayer(*layer, nullptr, false, countFeatures, problem))
+            return false;
+    }
+    return true;
+}
+
+bool COgrSource::Impl::AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool isQuery, bool countFeatures,
+                                CSourceProblem& problem) {
     LayerState state;
     state.layer = &layer;
-    state.name = layer.GetName();
-    if (!options.where.empty() && layer.SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
-        problem =
-            "layer " + Quoted(state.name) + ": --where " + Quoted(options.where) + ": " + LastGdalError();
+    state.isQuery = isQuery;
+    state.map = map;
+    state.name = isQuery ? "sql of " + options.mapping->At(map->line) : layer.GetName();
+    state.where = map ? map->where : options.where;
+    // A query's result belongs to the state at once, so that it is released whatever follows.
+    layers.push_back(std::move(state));
+    LayerState& added = layers.back();
+    std::string at = MapAt(map, map ? map->line : 0);
+    if (!CheckFilter(added, MapAt(map, map ? map->whereLine : 0), problem) ||
+        !PlanFields(added, at, problem) || !MakeTransform(added, problem))
         return false;
-    }
-    if (!options.targetSrs.empty() && !MakeTransform(layer, options.targetSrs, state.transform, problem))
-        return false;
-    IgnoreFields(layer, options.ignoredFields);
-    state.fields = std::make_unique<COgrFieldMap>(*layer.GetLayerDefn(), state.name, options);
     if (countFeatures) {
         GIntBig count = layer.GetFeatureCount(TRUE);
         totalKnown = totalKnown && count >= 0;
         total += std::max<GIntBig>(count, 0);
     }
-    layer.ResetReading();
-    layers.push_back(std::move(state));
     return true;
 }
 
-bool COgrSource::Impl::SelectLayers(const GisOptions& options, bool countFeatures, std::string& problem) {
-    if (options.layers.empty()) {
-        for (int i = 0; i < dataset->GetLayerCount(); ++i) {
-            if (!AddLayer(*dataset->GetLayer(i), options, countFeatures, problem))
-                return false;
-        }
-        if (layers.empty())
-            problem = displayName + " holds no vector layer";
-        return !layers.empty();
+// Most drivers check an attribute filter only when they first read with it, so one feature is read
+// here: a filter naming a field the layer lacks ends the run before anything is written.
+bool COgrSource::Impl::CheckFilter(LayerState& state, const std::string& at, CSourceProblem& problem) {
+    const char* whose = state.map ? "where " : "--where ";
+    if (state.where.empty())
+        return true;
+    CPLErrorReset();
+    if (state.layer->SetAttributeFilter(state.where.c_str()) == OGRERR_NONE) {
+        state.layer->ResetReading();
+        OGRFeatureUniquePtr first(state.layer->GetNextFeature());
+        state.layer->ResetReading();
+        if (CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal)
+            return true;
     }
-    for (size_t i = 0; i < options.layers.size(); ++i) {
-        const std::string& name = options.layers[i];
-        auto given = options.layers.begin() + static_cast<std::ptrdiff_t>(i);
-        if (std::find(options.layers.begin(), given, name) != given) {
-            problem = "--layer " + Quoted(name) + " is given twice";
-            return false;
+    return Usage(problem, at + displayName + ": layer " + Quoted(state.name) + ": " + whose +
+                              Quoted(state.where) + ": " + LastGdalError() + " (" +
+                              COgrFieldMap::FieldList(*state.layer->GetLayerDefn()) + ")");
+}
+
+bool COgrSource::Impl::PlanFields(LayerState& state, const std::string& at, CSourceProblem& problem) {
+    const OGRFeatureDefn& defn = *state.layer->GetLayerDefn();
+    std::string text;
+    if (state.map) {
+        if (!COgrFieldMap::Mapped(defn, *state.map, options.mapping->Path(), options.transliterate,
+                                  state.fields, text))
+            return Usage(problem, text);
+        std::vector<int> used = state.fields->UsedFields();
+        for (int i = 0; i < defn.GetFieldCount(); ++i) {
+            if (!std::binary_search(used.begin(), used.end(), i))
+                state.ignored.push_back(defn.GetFieldDefn(i)->GetNameRef());
         }
-        OGRLayer* layer = dataset->GetLayerByName(name.c_str());
-        if (!layer) {
-            problem = displayName + " has no layer " + Quoted(name) + " (its layers:";
-            for (int k = 0; k < dataset->GetLayerCount(); ++k)
-                problem += std::string(k ? ", " : " ") + Quoted(dataset->GetLayer(k)->GetName());
-            problem += dataset->GetLayerCount() == 0 ? " none)" : ")";
-            return false;
-        }
-        if (!AddLayer(*layer, options, countFeatures, problem))
-            return false;
+        return true;
     }
+    const std::pair<const char*, const std::string*> named[] = {
+        {"--code-field", &options.codeField},
+        {"--ident-field", &options.identField},
+        {"--ident2-field", &options.ident2Field},
+        {"--header-flag-field", &options.headerFlagField}};
+    for (const auto& [option, field] : named) {
+        bool given = std::find(options.namedFieldOptions.begin(), options.namedFieldOptions.end(), option) !=
+                     options.namedFieldOptions.end();
+        if (given && COgrFieldMap::FindField(defn, *field) < 0)
+            return Usage(problem, at + displayName + ": layer " + Quoted(state.name) + " has no field " +
+                                      Quoted(*field) + " (" + option + "; " + COgrFieldMap::FieldList(defn) +
+                                      ")");
+    }
+    for (const std::string& name : options.ignoredFields) {
+        if (defn.GetFieldIndex(name.c_str()) >= 0)
+            state.ignored.push_back(name);
+    }
+    state.fields = std::make_unique<COgrFieldMap>(defn, state.name, options);
     return true;
+}
+
+// The layer's coordinates are reprojected to the target system unless they are in it already. The
+// source's system is the mapping's srs or --s-srs where given, else the layer's own; a layer without one
+// is taken to be in the target system, which the run warns of.
+bool COgrSource::Impl::MakeTransform(LayerState& state, CSourceProblem& problem) {
+    if (state.layer->GetLayerDefn()->GetGeomFieldCount() == 0)
+        return true; // a table without geometry has no coordinates to write
+    const OGRSpatialReference* own = state.layer->GetSpatialRef();
+    const bool mapped = state.map && !state.map->srs.empty();
+    const std::string given = mapped ? state.map->srs : options.sourceSrs;
+    const std::string givenBy = mapped ? "srs of " + options.mapping->At(state.map->srsLine) : "--s-srs";
+    const std::string layer = "layer " + Quoted(state.name);
+    OGRSpatialReference source;
+    if (!given.empty()) {
+        if (source.SetFromUserInput(given.c_str()) != OGRERR_NONE)
+            return Usage(problem, givenBy + " " + Quoted(given) + ": " + LastGdalError());
+        if (HasSrs(own) && !SameSrs(*own, source))
+            note(layer + " declares " + SrsName(*own) + "; it is taken as " + SrsName(source) + " (" +
+                 givenBy + ")");
+    } else if (HasSrs(own)) {
+        source = *own;
+    } else {
+        if (hasTarget)
+            note(std::string(kWarningNote) + layer + " declares no coordinate system: it is taken as " +
+                 SrsName(target) + " of " + targetLabel +
+                 " (--s-srs, or srs in the mapping, names its system)");
+        return true;
+    }
+    if (!hasTarget) {
+        note(layer + " is in " + SrsName(source) + ", but the system of --coord-sys " + options.systemName +
+             " has no EPSG code: its coordinates are written as they are");
+        return true;
+    }
+    if (SameSrs(source, target))
+        return true;
+    source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    state.transform.reset(OGRCreateCoordinateTransformation(&source, &target));
+    if (!state.transform)
+        return Failure(problem, layer + ": no transformation from " + SrsName(source) + " to " +
+                                    SrsName(target) + " (" + targetLabel + "): " + LastGdalError());
+    note(layer + ": reprojected from " + SrsName(source) + " to " + SrsName(target) + " (" + targetLabel +
+         ")");
+    return true;
+}
+
+// Several states may read one layer (one source mapped onto two codes): each sets its filter and the
+// fields it fetches when its reading begins.
+void COgrSource::Impl::StartLayer(LayerState& state) {
+    (void)state.layer->SetAttributeFilter(state.where.empty() ? nullptr : state.where.c_str());
+    std::vector<const char*> list = {"OGR_STYLE"};
+    for (const std::string& name : state.ignored)
+        list.push_back(name.c_str());
+    list.push_back(nullptr);
+    (void)state.layer->SetIgnoredFields(list.data());
+    state.layer->ResetReading();
+    started = true;
 }
 
 COgrSource::COgrSource() : impl(std::make_unique<Impl>()) {}
 
 COgrSource::~COgrSource() {
-    impl->layers.clear();
-    impl->dataset.reset();
-    if (impl->handlerPushed)
+    impl.reset();
+    if (handlerPushed)
         CPLPopErrorHandler();
 }
 
@@ -191,35 +407,34 @@ std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisO
                                              bool countFeatures, NoteHandler notes, CSourceProblem& problem) {
     std::unique_ptr<COgrSource> source(new COgrSource());
     source->SetNoteHandler(std::move(notes));
-    if (!source->Prepare(name, options, countFeatures, problem.text))
+    if (!source->Prepare(name, options, countFeatures, problem))
         return nullptr;
     return source;
 }
 
 bool COgrSource::Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
-                         std::string& problem) {
+                         CSourceProblem& problem) {
     RegisterDrivers();
     PushNoteHandler();
-    impl->handlerPushed = true;
-    impl->displayName = OgrDisplayName(name);
-    impl->swapXy = options.swapXy;
-    impl->where = options.where;
-    impl->totalKnown = countFeatures;
+    handlerPushed = true;
+    Impl& p = *impl;
+    p.note = [this](const std::string& text) { Note(text); };
+    p.options = options;
+    p.displayName = OgrDisplayName(name);
+    p.swapXy = options.swapXy;
+    p.totalKnown = countFeatures;
     std::vector<std::string> openOptions = options.openOptions;
-    impl->dataset.reset(OpenDataset(name, openOptions));
+    p.dataset.reset(OpenDataset(name, openOptions));
     // A CSV file's geometry column (WKT) is its geometry; without this option it would also be an
     // attribute, a text longer than any attribute holds.
-    if (impl->dataset && impl->dataset->GetDriver() &&
-        EQUAL(impl->dataset->GetDriver()->GetDescription(), "CSV") &&
+    if (p.dataset && p.dataset->GetDriver() && EQUAL(p.dataset->GetDriver()->GetDescription(), "CSV") &&
         !HasOption(openOptions, "KEEP_GEOM_COLUMNS")) {
         openOptions.push_back("KEEP_GEOM_COLUMNS=NO");
-        impl->dataset.reset(OpenDataset(name, openOptions));
+        p.dataset.reset(OpenDataset(name, openOptions));
     }
-    if (!impl->dataset) {
-        problem = "cannot open " + impl->displayName + " as a GIS source: " + LastGdalError();
-        return false;
-    }
-    return impl->SelectLayers(options, countFeatures, problem);
+    if (!p.dataset)
+        return Failure(problem, "cannot open " + p.displayName + " as a GIS source: " + LastGdalError());
+    return p.SetTarget(problem) && p.SelectLayers(countFeatures, problem);
 }
 
 // GDAL keeps its error handlers per thread: each thread that reads the source sends the warnings of its
@@ -243,40 +458,42 @@ void COgrSource::DetachThread() {
 }
 
 CInputSource::Status COgrSource::Next(CSwdeObject& object) {
-    while (impl->current < impl->layers.size()) {
-        LayerState& state = impl->layers[impl->current];
+    Impl& p = *impl;
+    while (p.current < p.layers.size()) {
+        LayerState& state = p.layers[p.current];
+        if (!p.started)
+            p.StartLayer(state);
         CPLErrorReset();
         OGRFeatureUniquePtr feature(state.layer->GetNextFeature());
         if (!feature) {
             if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
                 message =
-                    impl->displayName + ": layer " + Quoted(state.name) + ": read error: " + LastGdalError();
-                // Most drivers check an attribute filter only when they first read with it.
-                if (impl->position == 0 && !impl->where.empty())
-                    message += " (the layer's first read, with --where " + Quoted(impl->where) + ")";
+                    p.displayName + ": layer " + Quoted(state.name) + ": read error: " + LastGdalError();
                 return Status::ReadError;
             }
-            ++impl->current;
-            impl->position = 0;
+            ++p.current;
+            p.position = 0;
+            p.started = false;
             continue;
         }
-        ++impl->read;
-        ++impl->position;
-        impl->fid = feature->GetFID() == OGRNullFID ? impl->position : feature->GetFID();
+        ++p.read;
+        ++p.position;
+        p.fid = feature->GetFID() == OGRNullFID ? p.position : feature->GetFID();
         ResetSwdeObject(object);
         std::string problem;
         OGRGeometry* geometry = feature->GetGeometryRef();
         bool ok = state.fields->Fill(*feature, object, problem);
         if (ok && geometry && state.transform && geometry->transform(state.transform.get()) != OGRERR_NONE) {
-            problem = "geometry: cannot be reprojected to --t-srs: " + LastGdalError();
+            problem = "geometry: cannot be reprojected to " + SrsName(p.target) + ": " + LastGdalError();
             ok = false;
         }
         if (ok && geometry)
-            ok = OgrGeometryToVertices(*geometry, impl->swapXy, object.vertices, problem);
+            ok = OgrGeometryToVertices(*geometry, p.swapXy, object.vertices, problem);
         if (!ok) {
             message = Where() + ": " + problem;
             return Status::Error;
         }
+        transliterated = state.fields->Transliterated();
         return Status::Object;
     }
     return Status::End;

@@ -16,9 +16,11 @@ class COgrSource : public CInputSource {
 public:
     using NoteHandler = std::function<void(const std::string&)>;
 
-    /// Opens the data set `name` and prepares its layers: the selection, the attribute filter, the
-    /// reprojection and the field plans. With `countFeatures` the features are counted first, for
-    /// Fraction(). Warnings of GDAL go to `notes`. On failure returns null and describes the problem.
+    /// Opens the data set `name` and prepares its layers: the selection (the mapping's, --layer's or
+    /// every layer but QGIS's style table), the attribute filters, the reprojections and the field plans.
+    /// With `countFeatures` the features are counted first, for Fraction(). Warnings of GDAL and the
+    /// notes of the reprojections go to `notes`. On failure returns null and describes the problem: a
+    /// usage problem when the command line or the mapping names what the source lacks.
     static std::unique_ptr<COgrSource> Open(const std::string& name, const GisOptions& options,
                                             bool countFeatures, NoteHandler notes, CSourceProblem& problem);
     ~COgrSource() override;
@@ -37,9 +39,10 @@ private:
     struct Impl;
     COgrSource();
     bool Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
-                 std::string& problem);
+                 CSourceProblem& problem);
 
     std::unique_ptr<Impl> impl;
+    bool handlerPushed = false;
 };
 
 /// Checks a coordinate system as --t-srs takes it (an EPSG code, WKT, a PROJ string, ...).

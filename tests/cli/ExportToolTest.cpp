@@ -706,7 +706,7 @@ TEST_F(ExportTool, TransliterateGivesAsciiFormsAndCountsThem) {
     for (const char* threads : {"1", "3"}) {
         ToolResult r = Run(input, {"--transliterate", "--threads", threads});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(Contains(r.err, "swde-export: 3 texts given their ASCII forms (--transliterate)\n"))
+        EXPECT_TRUE(Contains(r.err, "swde-export: 3 texts transliterated to ASCII (--transliterate)\n"))
             << r.err;
         std::string out = Output();
         EXPECT_TRUE(Contains(out, "  D, G5ULC, D,,,R\xF3\xBF\" - aleja...\r\n")) << out;
@@ -715,7 +715,7 @@ TEST_F(ExportTool, TransliterateGivesAsciiFormsAndCountsThem) {
             << "kept as it is";
         EXPECT_TRUE(Contains(out, "  D, G5NRA, D,7EUR\r\n")) << out;
         EXPECT_TRUE(Contains(out, "  D, G5MSC, D,Kosice\r\n")) << out;
-        EXPECT_TRUE(Contains(Report(), "3 texts given their ASCII forms (--transliterate)")) << Report();
+        EXPECT_TRUE(Contains(Report(), "3 texts transliterated to ASCII (--transliterate)")) << Report();
     }
     ToolResult r = Run(R"({"appCode": "G5ADR", "attrs": [{"name": "G5MSC", "text": "Київ"}]})"
                        "\n",

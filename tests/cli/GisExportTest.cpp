@@ -1,12 +1,7 @@
 // End-to-end runs of swde-export over GIS sources that the tests write with GDAL itself: the records of
 // a GeoPackage against the expected SWDE file and against the same data as JSON Lines, other formats,
 // the options of the GIS reader, and the sources the mapping cannot express.
-#include "GisSources.h"
-#include "TestSupport.h"
-#include "ToolProcess.h"
-
-#include <gtest/gtest.h>
-#include <ogr_spatialref.h>
+#include "GisFixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +13,6 @@
 using namespace swdetest;
 
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
 
 const char* const kCode = "PL.PZGiK.1061 P.1061.2015.42";
 
@@ -120,45 +107,7 @@ std::vector<GisLayer> AllLayers() {
     return {Parcels(), Points(), Lines(), Addresses(), Buildings()};
 }
 
-class GisExport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WriteFile(dir.File("swde.ini"), ReadFile(DataPath("cli/gis/swde.ini")));
-        WriteFile(dir.File("swde-id.ini"), ReadFile(DataPath("cli/swde-id.ini")));
-    }
-
-    void Write(const std::string& name, const std::vector<GisLayer>& layers, const char* driver = "GPKG") {
-        ASSERT_EQ(WriteGisSource(dir.File(name), driver, layers), "");
-    }
-    ToolResult Run(const std::string& input, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"-c",          "swde.ini", "-o",          "out.swd",
-                                         "--coord-sys", "2000-6",   "--timestamp", "2015-03-07T09:05:03"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back(input);
-        return RunTool(dir.Path(), args);
-    }
-    std::string Output() const { return ReadFile(dir.File("out.swd")); }
-    std::string Report() const { return ReadFile(dir.File("out.swd.log")); }
-    // The SO section of the output, with LF line ends.
-    std::string Records() const {
-        std::string out = ToLf(Output());
-        size_t start = out.find("\nSO;\n"), end = out.find("\nSX;\n", start);
-        return start == std::string::npos || end == std::string::npos
-                   ? out
-                   : out.substr(start + 5, end - start - 4);
-    }
-    // Compares the output with a golden file; SWDE20_UPDATE_GOLDEN rewrites it.
-    void ExpectGolden(const std::string& name) {
-        std::string expected = ReadFile(DataPath(name)), actual = Output();
-        if (expected != actual && std::getenv("SWDE20_UPDATE_GOLDEN")) {
-            WriteFile(DataPath(name), actual);
-            return;
-        }
-        EXPECT_EQ(expected, actual) << Diff(expected, actual);
-    }
-
-    ScratchDir dir;
-};
+using GisExport = GisRun;
 
 TEST_F(GisExport, GeoPackageGivesTheExpectedRecords) {
     Write("layers.gpkg", AllLayers());
@@ -284,28 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
             {"G5NRP", "WG,"}}),
     CaseName<OptionCase>);
 
-// Reprojection from longitude and latitude: the coordinates arrive easting first, then are swapped.
-TEST_F(GisExport, TargetSrsReprojectsBeforeTheAxesAreSwapped) {
-    Write("wgs84.gpkg",
-          {{"G5PZG", wkbPoint, {{"ident", OFTString}}, {{{"PZG.9"}, "POINT (19.456 51.759)"}}, "EPSG:4326"}});
-    ToolResult r = Run("wgs84.gpkg", {"--t-srs", "EPSG:2177"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    OGRSpatialReference from, to;
-    from.importFromEPSG(4326);
-    to.importFromEPSG(2177);
-    from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    to.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    double easting = 19.456, northing = 51.759;
-    OGRCoordinateTransformation* transform = OGRCreateCoordinateTransformation(&from, &to);
-    ASSERT_TRUE(transform && transform->Transform(1, &easting, &northing));
-    OGRCoordinateTransformation::DestroyCT(transform);
-    ASSERT_GT(northing, 5.7e6) << "zone 6 of PL-2000 holds Łódź";
-    ASSERT_GT(easting, 6.5e6);
-    char line[96];
-    std::snprintf(line, sizeof line, "  P, G, %.15g,%.15g,;", northing, easting);
-    EXPECT_TRUE(Contains(Records(), line)) << line << "\n" << Records();
-}
-
 // Each source the mapping cannot express: the run ends naming the layer and the feature, or with
 // --skip-failures the feature is reported and skipped and the others are written.
 struct FailureCase {
@@ -364,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OneBad("G5PZG", wkbNone, {"G5ZRD", OFTInteger64}, "1", "9007199254740993"),
                     "field 'G5ZRD': the integer 9007199254740993 is too large to be written exactly"},
         FailureCase{
-            "binary_field", OneBad("G5PZG", wkbNone, {"G5FOT", OFTBinary}, nullptr, "0102"),
-            "field 'G5FOT' of type Binary cannot be written as an attribute (--ignore-field G5FOT leaves it "
+            "binary_field", OneBad("G5PZG", wkbNone, {"G5NRP", OFTBinary}, nullptr, "0102"),
+            "field 'G5NRP' of type Binary cannot be written as an attribute (--ignore-field G5NRP leaves it "
             "out)"},
         FailureCase{"null_code_field",
                     {"punkty_graniczne",
@@ -374,6 +301,30 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{"A.1", "G5PZG"}}, {{"A.2", nullptr}}, {{"A.3", "G5PZG"}}}},
                     "field 'appCode' is null; every object needs its code"}),
     CaseName<FailureCase>);
+
+// Only what is exported is read: a field no conversion writes may hold any text; a relation the object's
+// conversion lacks is warned of, as for any object, and texts are transliterated on request.
+TEST_F(GisExport, OnlyExportedFieldsAreReadAndTransliteratedOnRequest) {
+    Write("src.gpkg",
+          {{"G5ADR",
+            wkbNone,
+            {{"ident", OFTString}, {"G5MSC", OFTString}, {"uwagi", OFTString}, {"L_G5RXYZ", OFTString}},
+            {{{"ADR.1", "„Łódź”", "Київ", "Київ"}}}}});
+    ToolResult r = Run("src.gpkg", {"--transliterate"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(Records(), "  D, G5MSC, D,,,\xA3\xF3"
+                                    "d\xBC\"\n"))
+        << Records();
+    EXPECT_TRUE(Contains(r.err,
+                         "swde-export: warning: G5ADR: relation G5RXYZ is not one of the object's in the "
+                         "configuration (left out)\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "swde-export: 1 text transliterated to ASCII (--transliterate)\n")) << r.err;
+    r = Run("src.gpkg");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "field 'G5MSC': character '„' (U+201E) at position 1 cannot be written"))
+        << r.err;
+}
 
 TEST_F(GisExport, RejectedObjectsAreReportedWithTheirLayerAndFeature) {
     Write("src.gpkg", {{"G5XYZ", wkbNone, {{"ident", OFTString}}, {{{"X.1"}}, {{"X.2"}}}}, Addresses()});
@@ -401,7 +352,6 @@ class GisExportOpen : public GisExport, public ::testing::WithParamInterface<Ope
 // Problems of the source as a whole end the run before any object is read.
 TEST_P(GisExportOpen, EndsTheRunBeforeAnyObject) {
     Write("src.gpkg", {{"G5PZG", wkbPoint, {}, {{{}, "POINT (1 2)"}}, "EPSG:2177"}, Addresses()});
-    WriteFile(dir.File("bez_ukladu.csv"), "WKT,ident\n\"POINT (1 2)\",PZG.1\n");
     WriteFile(dir.File("noise.dat"), std::string(64, '\x07'));
     ToolResult r = Run(GetParam().args.back(),
                        std::vector<std::string>(GetParam().args.begin(), GetParam().args.end() - 1));
@@ -414,16 +364,7 @@ TEST_P(GisExportOpen, EndsTheRunBeforeAnyObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GisExportOpen,
-    ::testing::Values(OpenCase{"unknown_layer",
-                               {"--layer", "G5DZE", "src.gpkg"},
-                               "src.gpkg has no layer 'G5DZE' (its layers: 'G5PZG', 'G5ADR')"},
-                      OpenCase{"no_coordinate_system_to_reproject",
-                               {"--t-srs", "EPSG:2177", "bez_ukladu.csv"},
-                               "layer 'bez_ukladu' has no coordinate system, so --t-srs cannot reproject it"},
-                      OpenCase{"bad_attribute_filter",
-                               {"--where", "ident = ", "src.gpkg"},
-                               "src.gpkg: layer 'G5PZG': read error:"},
-                      OpenCase{"not_a_gis_source", {"noise.dat"}, "cannot open noise.dat as a GIS source:"},
+    ::testing::Values(OpenCase{"not_a_gis_source", {"noise.dat"}, "cannot open noise.dat as a GIS source:"},
                       OpenCase{
                           "connection_without_a_server",
                           {"PG:dbname=ewid host=/nonexistent/socket user=ewid"},

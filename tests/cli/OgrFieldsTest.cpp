@@ -1,6 +1,7 @@
 // GIS fields as host object parts: the general part from the named fields or the layer's name,
 // attributes by field type, relations by the field-name convention, and the values that cannot be held.
 #include "OgrFields.h"
+#include "LayerMapping.h"
 
 #include <cpl_string.h>
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ public:
         return map.Fill(*feature, object, problem);
     }
     OGRFeatureDefn& Defn() { return *defn; }
+    const OGRFeature* Feature() const { return feature.get(); }
 
     std::string problem;
 
@@ -301,5 +303,80 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"headerFlag", OFTInteger, "2"}},
                     "field 'headerFlag': '2' is not a flag"}),
     CaseName<GeneralCase>);
+
+} // namespace
+
+namespace {
+
+// A mapping's names find their fields exactly, else ignoring case, and are refused when there is no such
+// field or several that differ only in case.
+TEST(OgrFields, MappedNamesFindTheirFields) {
+    FeatureOf f("punkty", {{"NR", OFTString, "101"},
+                           {"nr_stary", OFTString, "7"},
+                           {"Uwagi", OFTString, "a"},
+                           {"UWAGI", OFTString, "b"},
+                           {"zrodlo", OFTInteger, "1"},
+                           {"operat", OFTString, nullptr}});
+    EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "NR"), 0);
+    EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "nr"), 0) << "ignoring case";
+    EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "Uwagi"), 2) << "the exact one first";
+    EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "uwagi"), -2) << "two differ only in case";
+    EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "numer"), -1);
+
+    CLayerMapping mapping;
+    std::string problem;
+    ASSERT_TRUE(mapping.Parse(R"([[layer]]
+source = "punkty"
+code = "G5PZG"
+ident = "nr"
+[layer.attributes]
+G5NRP = "Nr"
+G5STB = "=2"
+G5ZRD = "ZRODLO"
+[layer.global_relations]
+G5RKRG = ["=PL.PZGiK.1061", "operat"]
+)",
+                              "map.toml", problem))
+        << problem;
+    std::unique_ptr<COgrFieldMap> plan;
+    ASSERT_TRUE(COgrFieldMap::Mapped(f.Defn(), mapping.Layers()[0], "map.toml", false, plan, problem))
+        << problem;
+    EXPECT_EQ(plan->UsedFields(), (std::vector<int>{0, 4, 5})) << "only the fields named are fetched";
+    CSwdeObject o;
+    ASSERT_TRUE(plan->Fill(*f.Feature(), o, problem)) << problem;
+    EXPECT_STREQ(o.appCode, "G5PZG");
+    EXPECT_STREQ(o.ident, "101");
+    EXPECT_EQ(Attrs(o), "G5NRP=t:101 G5STB=t:2 G5ZRD=n:1");
+    EXPECT_EQ(Rels(o), "") << "a null identifier gives no global reference";
+
+    mapping.Parse("[[layer]]\nsource = \"punkty\"\ncode = \"G5PZG\"\n[layer.attributes]\nG5NRP = \"uwagi\"\n",
+                  "map.toml", problem);
+    EXPECT_FALSE(COgrFieldMap::Mapped(f.Defn(), mapping.Layers()[0], "map.toml", false, plan, problem));
+    EXPECT_EQ(problem,
+              "map.toml:5: layer 'punkty': attribute G5NRP: the layer has several fields 'uwagi' differing "
+              "only in case; name one as it is spelt");
+}
+
+// Without a mapping, the configuration's names decide what is read: an attribute no conversion writes is
+// not converted (whatever it holds), a relation the object's conversion lacks is named for the exporter's
+// warning without its identifiers.
+TEST(OgrFields, OnlyTheAttributesTheConfigurationWritesAreRead) {
+    FeatureOf f("G5ADR", {{"ident", OFTString, "ADR.1"},
+                          {"G5MSC", OFTString, "Łódź"},
+                          {"uwagi", OFTString, "Київ"},
+                          {"L_G5RXYZ", OFTString, "Київ"},
+                          {"L_G5RADR", OFTString, "A.2"}});
+    auto names = std::make_shared<SwdeConfigNames>();
+    names->objects["G5ADR"].attrs = {"G5MSC"};
+    names->objects["G5ADR"].rels = {"G5RADR"};
+    GisOptions options;
+    options.configNames = names;
+    CSwdeObject o;
+    ASSERT_TRUE(f.Fill(o, options)) << f.problem;
+    EXPECT_EQ(Attrs(o), "G5MSC=t:\xA3\xF3"
+                        "d\x9F");
+    EXPECT_EQ(Rels(o), "G5RXYZ=G:/ G5RADR=L:A.2");
+    EXPECT_FALSE(f.Fill(o)) << "without the names every field is read";
+}
 
 } // namespace

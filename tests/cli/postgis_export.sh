@@ -2,12 +2,16 @@
 # Exports PostGIS tables with curved and holed geometries through a PG: connection string, from a private
 # PostgreSQL server: its own data directory and socket under a temporary directory, no TCP port, run by an
 # unprivileged user (created when the test runs as root), stopped at the end whatever happens.
-# Usage: postgis_export.sh TOOL DATA_DIR (DATA_DIR holds swde-id.ini and gis/). SWDE20_PG_BINDIR may name
-# the server's binaries; else pg_config's, else the newest of the Debian layout. Without a server the test
-# is skipped.
+# Then the worked example of docs/gis-sources.md: its GeoPackage (written by MAKE_EXAMPLE) loaded into the
+# schema ewid with ogr2ogr, as a user would, and exported through its mapping with schemas=ewid must give
+# the records the GeoPackage gives.
+# Usage: postgis_export.sh TOOL DATA_DIR MAKE_EXAMPLE (DATA_DIR holds swde-id.ini and gis/).
+# SWDE20_PG_BINDIR may name the server's binaries; else pg_config's, else the newest of the Debian layout.
+# Without a server the test is skipped.
 set -euo pipefail
 tool=$(realpath "$1")
 data=$(realpath "$2")
+make_example=$(realpath "$3")
 
 find_bindir() {
     local dir
@@ -80,20 +84,40 @@ run() {
         "$@" "PG:dbname=ewid host=$sock user=$user")
 }
 
-run --layer G5DZE --layer G5PZG
-if ! cmp -s "$data/gis/postgis.swd" "$out/out.swd"; then
-    if [[ -n ${SWDE20_UPDATE_GOLDEN:-} ]]; then
-        cp "$out/out.swd" "$data/gis/postgis.swd"
-        echo "updated $data/gis/postgis.swd"
-    else
-        echo "out.swd differs from gis/postgis.swd:"
-        diff <(tr -d '\r' <"$data/gis/postgis.swd") <(tr -d '\r' <"$out/out.swd") || true
-        exit 1
+# compare EXPECTED: out.swd must be the file gis/EXPECTED (SWDE20_UPDATE_GOLDEN rewrites it).
+compare() {
+    if ! cmp -s "$data/gis/$1" "$out/out.swd"; then
+        if [[ -n ${SWDE20_UPDATE_GOLDEN:-} ]]; then
+            cp "$out/out.swd" "$data/gis/$1"
+            echo "updated $data/gis/$1"
+        else
+            echo "out.swd differs from gis/$1:"
+            diff <(tr -d '\r' <"$data/gis/$1") <(tr -d '\r' <"$out/out.swd") || true
+            exit 1
+        fi
     fi
-fi
+}
+
+run --layer G5DZE --layer G5PZG
+compare postgis.swd
 
 # The attribute filter reaches the server through OGR, Polish letters and all.
 run --layer G5DZE --where "\"G5NOS\" = 'Księga Łąkowa'" 2>"$out/stderr.txt"
 grep -q "1 object read, 1 exported" "$out/stderr.txt" || { cat "$out/stderr.txt"; exit 1; }
 grep -q "^RO,,G5DZE,DZ.3,," "$out/out.swd" || { echo "DZ.3 missing"; exit 1; }
-echo "PostGIS export matches gis/postgis.swd"
+
+# The worked example: ogr2ogr makes the names lower case (the mapping's "ID" finds the column id) and
+# copies QGIS's style table too; the table without geometry is read because the mapping names it.
+"$make_example" "$work/precinct.gpkg"
+psql -d ewid -c "CREATE SCHEMA ewid"
+timeout 120 ogr2ogr -f PostgreSQL "PG:dbname=ewid host=$sock user=$user" "$work/precinct.gpkg" -lco SCHEMA=ewid
+worked=$out/worked
+mkdir -p "$worked"
+cp "$data/gis/worked/swde.ini" "$data/gis/worked/swde-id.ini" "$data/gis/worked/mapping.toml" "$worked/"
+(cd "$worked" && timeout 60 "$tool" -c swde.ini -o ../out.swd --coord-sys 2000-6 --timestamp 2015-03-07T09:05:03 \
+    --map mapping.toml "PG:dbname=ewid host=$sock user=$user schemas=ewid") 2>"$out/stderr.txt" ||
+    { cat "$out/stderr.txt"; exit 1; }
+grep -q "10 objects read, 10 exported, 0 rejected, 0 input features skipped, 0 warnings" "$out/stderr.txt" ||
+    { cat "$out/stderr.txt"; exit 1; }
+compare worked/precinct.swd
+echo "PostGIS exports match gis/postgis.swd and gis/worked/precinct.swd"
