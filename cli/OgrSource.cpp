@@ -39,8 +39,18 @@ struct LayerState {
     TransformPtr transform;
 };
 
+// GDAL's own text, on one line: drivers break theirs with line ends and tabs.
 std::string LastGdalError() {
-    std::string text = CPLGetLastErrorMsg();
+    std::string text;
+    for (const char* p = CPLGetLastErrorMsg(); *p; ++p) {
+        bool blank = *p == '\n' || *p == '\r' || *p == '\t' || *p == ' ';
+        if (!blank)
+            text += *p;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text.empty() ? std::string("GDAL gave no reason") : text;
 }
 

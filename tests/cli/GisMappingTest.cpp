@@ -189,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"bad_query",
                     "[[layer]]\nsql = \"SELECT * FROM punkty\"\ncode = \"G5PZG\"\n",
                     {},
-                    "map.toml:1: layer of sql (line 1): sql: "},
+                    "map.toml:1: layer of sql (line 1): sql: In ExecuteSQL(): sqlite3_prepare_v2(SELECT * "
+                    "FROM punkty): no such "
+                    "table: punkty; nothing written"},
         MistakeCase{"bad_srs",
                     "[[layer]]\nsource = \"G5PZG\"\ncode = \"G5PZG\"\nsrs = \"EPSG:0\"\n",
                     {},
