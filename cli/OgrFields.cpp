@@ -161,12 +161,12 @@ COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerN
             continue;
         }
         hasCodeField = hasCodeField || role == Role::Code;
-        fields.push_back({role, {i, std::string()}, {}, name, std::string(), std::string()});
+        fields.emplace_back(role, i, name);
     }
 }
 
 void COgrFieldMap::PlanField(int index, const std::string& name) {
-    Field field{Role::Attr, {index, std::string()}, {}, name, std::string(), std::string()};
+    Field field(Role::Attr, index, name);
     std::string code = name;
     if (StartsWithNoCase(name, "L_") || StartsWithNoCase(name, "G_")) {
         field.role = name[0] == 'L' || name[0] == 'l' ? Role::LocalRel : Role::GlobalRel;
@@ -239,7 +239,7 @@ bool COgrFieldMap::PlanMapped(const OGRFeatureDefn& defn, Role role, const std::
                               const SwdeMapValue& value, const SwdeMapValue* value2, const std::string& where,
                               std::string& problem) {
     bool general = role == Role::Ident || role == Role::Ident2 || role == Role::HeaderFlag;
-    Field field{role, {}, {}, std::string(), std::string(), std::string()};
+    Field field(role, -1, std::string());
     std::string what = (general ? code : (role == Role::Attr ? "attribute " : "relation ") + code) + ": ";
     if (!general && !Convert(code, sizeof CSwdeAttr().name, code, field.code, problem))
         return false;

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OGRFeature;
@@ -59,6 +60,9 @@ private:
         std::string constant; // UTF-8
     };
     struct Field {
+        Field(Role role_, int index, std::string name_) : role(role_), name(std::move(name_)) {
+            value.index = index;
+        }
         Role role;
         Source value, value2;    // value2: the second identifier of a GlobalPair
         std::string name;        // the field's name (UTF-8), or the mapping's place, for messages
