@@ -207,25 +207,24 @@ TEST_F(ChannelTest, CoordinateSystemNameMatchesIgnoringCase) {
 TEST_F(ChannelTest, OpenFailureNamesThePath) {
     FILE* stream = nullptr;
     std::string path = fx.dir.File("no/such/dir/file.swd");
-    COrvError err = CFileSWDE20TestAccess::FileOpen(exporter(), path.c_str(), "wt", stream);
+    COrvError err = SwdeFileOpen(exporter().FileIO(), path.c_str(), "wt", stream);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd otwarcia pliku " + path + "!");
     EXPECT_EQ(stream, nullptr);
     // An empty path or mode opens nothing and succeeds.
-    EXPECT_EQ(CFileSWDE20TestAccess::FileOpen(exporter(), "", "wt", stream).GetCode(), 0);
+    EXPECT_EQ(SwdeFileOpen(exporter().FileIO(), "", "wt", stream).GetCode(), 0);
     EXPECT_EQ(stream, nullptr);
 }
 
 TEST_F(ChannelTest, CloseFailureIsReportedOnceAndTheStreamCountsAsClosed) {
     FILE* stream = nullptr;
-    ASSERT_EQ(CFileSWDE20TestAccess::FileOpen(exporter(), fx.dir.File("x").c_str(), "wt", stream).GetCode(),
-              0);
+    ASSERT_EQ(SwdeFileOpen(exporter().FileIO(), fx.dir.File("x").c_str(), "wt", stream).GetCode(), 0);
     exporter().FileIO().faults.closeAt = exporter().FileIO().closes + 1;
-    COrvError err = CFileSWDE20TestAccess::FileClose(exporter(), stream, "x");
+    COrvError err = SwdeFileClose(exporter().FileIO(), stream, "x");
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zamknięcia pliku x!");
     EXPECT_EQ(stream, nullptr);
-    EXPECT_EQ(CFileSWDE20TestAccess::FileClose(exporter(), stream, "x").GetCode(), 0);
+    EXPECT_EQ(SwdeFileClose(exporter().FileIO(), stream, "x").GetCode(), 0);
 }
 
 class WriteFailureTest : public ChannelTest {

@@ -3,6 +3,8 @@
 #include "TestBuilders.h"
 #include "TestSupport.h"
 
+#include "common/SwdeNumFormat.h"
+
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 
@@ -23,10 +25,6 @@ template <> struct CFileSWDE20Peer<DictionaryTag> {
     static COrvError Reverse(CFileSWDE20& e, int dictNo, const char* swdeValue, bool& matched, bool* report,
                              CString* v1, CString* v2, CString* extra) {
         return e.GetReverseDictFldContent(dictNo, "OBJ", swdeValue, matched, report, v1, v2, extra);
-    }
-    static COrvError DateVal(CFileSWDE20& e, const CSwgAttrConv& conv, const COrvDateTime& date,
-                             CString& text) {
-        return e.GetDateVal(conv, date, text);
     }
 };
 using Peer = CFileSWDE20Peer<DictionaryTag>;
@@ -244,11 +242,8 @@ TEST_F(DictionaryTest, DatesAreWrittenWithTimeOnlyForDateTimeAttributes) {
                                            {0, march, "2004.03.07"},
                                            {kAttrDH, zero, "0000.00.00-00:00:00"},
                                            {kAttrDH, odd, "-005.123.01-00:99:-1"}}) {
-        CSwgAttrConv conv;
-        conv.type = c.type;
-        CString text("before");
-        EXPECT_EQ(Peer::DateVal(exporter(), conv, c.date, text).GetCode(), 0);
-        EXPECT_EQ(text, CString(c.text)) << c.type;
+        char text[kSwdeDateBuf];
+        EXPECT_EQ(std::string(text, SwdeFormatDate(c.date, c.type == kAttrDH, text)), c.text) << c.type;
     }
 }
 

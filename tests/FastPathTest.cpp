@@ -8,6 +8,7 @@
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "sections/CSwdeSections.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,6 @@
 #endif
 
 using namespace swdetest;
-
-struct FastPathTag;
-template <> struct CFileSWDE20Peer<FastPathTag> {
-    template <typename... Args> static COrvError Printf(CFileSWDE20& e, const char* pattern, Args... args) {
-        return e.OutPrintfCRC(false, pattern, args...);
-    }
-    static COrvError Text(CFileSWDE20& e, const char* text) { return e.OutPrintfCRC(text, false); }
-    // A pattern without a conversion.
-    static COrvError Literal(CFileSWDE20& e) { return e.OutPrintfCRC(false, "X;\n"); }
-    static COrvError StoreSP(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c) { return e.StoreSPInfo(c); }
-    static COrvError StoreST(CFileSWDE20& e, COrvArray<CSwdeSPInfo>& c, const CSwgCodeConv& conv) {
-        return e.StoreSTInfo(c, CString(SwdeField(conv.appType)), conv.baseType);
-    }
-    static const COrvArray<CSwdeSPInfo>& SP(CFileSWDE20& e) { return e.spInfo; }
-    static const COrvArray<CSwdeSTInfo>& ST(CFileSWDE20& e) { return e.stInfo; }
-    static const COrvArray<CSWDEAppType>& AppTypes(CFileSWDE20& e) { return e.appTypes; }
-    static int AppTypeNum(CFileSWDE20& e, const char* type) { return e.CacheGetAppTypeNum(type); }
-    static const COrvArray<CSwdeErrReg>& ErrReg(CFileSWDE20& e) { return e.errReg; }
-};
-using Fast = CFileSWDE20Peer<FastPathTag>;
 
 namespace {
 
@@ -128,8 +109,6 @@ TEST(FastFileIO, CrLfWritesEqualTheLineEndRule) {
     }
 }
 
-// --- The channel's own formatting ------------------------------------------------------------------
-
 std::string Printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* pattern, ...) {
     va_list args;
@@ -138,62 +117,6 @@ std::string Printf(const char* pattern, ...) {
     const int n = std::vsnprintf(buf.data(), buf.size(), pattern, args);
     va_end(args);
     return std::string(buf.data(), static_cast<size_t>(n));
-}
-
-// The channel's lines as they reach the temporary file (LF line ends), against what printf writes.
-class FastChannel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fx.exporter->SetEol(SwdeEol::Lf);
-        ASSERT_EQ(fx.exporter->FileExpOpen().GetCode(), 0);
-    }
-    CFileSWDE20& E() { return *fx.exporter; }
-    template <typename... Args> void ExpectAsPrintf(const char* pattern, Args... args) {
-        ASSERT_EQ(Fast::Printf(E(), pattern, args...).GetCode(), 0);
-        expected += Printf(pattern, args...);
-    }
-    std::string Written() {
-        EXPECT_EQ(fx.exporter->FileExpClose(false).GetCode(), 0);
-        return ReadFile(fx.exporter->GetTempPath().c_str());
-    }
-    ExporterFixture fx;
-    std::string expected;
-};
-
-TEST_F(FastChannel, PlainPatternsGiveWhatPrintfGives) {
-    ExpectAsPrintf("%s,,%s,%s,%s,%d;\n", "RO", "G5DZE", "PL.1", "", 12);
-    ExpectAsPrintf("  D, %s, D,%s\n", "G5IDD", "141201_1.0001.12/3");
-    ExpectAsPrintf("%d|%d|%d|%d\n", 0, -1, INT_MAX, INT_MIN);
-    ExpectAsPrintf("100%% of %s%%\n", "it");
-    ExpectAsPrintf("%s%s%s", "", "", "");
-    const char* none = nullptr;
-    ExpectAsPrintf("[%s]\n", none);
-    ASSERT_EQ(Fast::Literal(E()).GetCode(), 0); // a pattern without conversions is written as it is
-    expected += "X;\n";
-    EXPECT_EQ(Written(), expected);
-}
-
-TEST_F(FastChannel, PatternsBeyondThePlainOnesGoThroughPrintf) {
-    ExpectAsPrintf("  NS, DN, %04d-%02d-%02d\n", 2015, 3, 7);
-    ExpectAsPrintf("%5s|%-4d|%x|%c\n", "ab", 7, 255, 'z');
-    ExpectAsPrintf("%.2s\n", "abcdef");
-    EXPECT_EQ(Written(), expected);
-}
-
-TEST_F(FastChannel, TextsOfTheConvertedLettersAndPercentSignsAreStoredConverted) {
-    ASSERT_EQ(Fast::Printf(E(), "  D, %s, D,%s\n", "G5NAZ", "\x8C\x77i\xEAtokrzyska 5%").GetCode(), 0);
-    EXPECT_EQ(Written(), "  D, G5NAZ, D,\xA6wi\xEAtokrzyska 5%\n");
-}
-
-TEST_F(FastChannel, LinesAroundTheBufferSizeAreWrittenWhole) {
-    for (size_t length : {kSwdeLineBufSize - 20, kSwdeLineBufSize - 9, kSwdeLineBufSize - 8,
-                          kSwdeLineBufSize - 1, kSwdeLineBufSize, kSwdeLineBufSize + 100}) {
-        const std::string value(length, 'v');
-        ExpectAsPrintf("  D, %s, D,%s\n", "G5NAZ", value.c_str());
-        ASSERT_EQ(Fast::Text(E(), value.c_str()).GetCode(), 0);
-        expected += value;
-    }
-    EXPECT_EQ(Written(), expected);
 }
 
 // --- The copy of the temporary file and its checksum ----------------------------------------------
@@ -384,7 +307,7 @@ TEST(FastRegister, IndexDecidesAsTheScanOverThousandsOfMessages) {
         const char* obj = rng() % 5 == 0 ? nullptr : keys[rng() % keys.size()].c_str();
         const char* item = rng() % 5 == 0 ? nullptr : keys[rng() % keys.size()].c_str();
         const bool textForm = rng() % 2 == 0;
-        const size_t before = static_cast<size_t>(Fast::ErrReg(e).GetSize());
+        const size_t before = static_cast<size_t>(e.GetErrReg().GetSize());
         if (textForm) {
             CString text = "x";
             e.PrintErrMsg(text, code, obj, item, true);
@@ -392,7 +315,7 @@ TEST(FastRegister, IndexDecidesAsTheScanOverThousandsOfMessages) {
             e.PrintErrMsg(COrvError("x", nullptr, code, false), obj, item, false);
         }
         const bool printed = scan.Print(code, obj, item, textForm ? 33 : 32);
-        ASSERT_EQ(static_cast<size_t>(Fast::ErrReg(e).GetSize()) - before, printed && code != 0 ? 1u : 0u)
+        ASSERT_EQ(static_cast<size_t>(e.GetErrReg().GetSize()) - before, printed && code != 0 ? 1u : 0u)
             << "step " << step;
     }
     EXPECT_GT(scan.entries.size(), 1000u);
@@ -444,8 +367,7 @@ struct ScanCollectors {
 // collections that repeat and vary, as the records of a county do.
 TEST(FastCollectors, ListsEqualThePlainMergeOverManyTypesAndRepeatedCollections) {
     std::mt19937 rng(31);
-    ExporterFixture fx;
-    CFileSWDE20& e = *fx.exporter;
+    CSwdeSections e;
     ScanCollectors scan;
     const std::vector<std::string> names = {"G5IDD", "g5idd", "G5NOS", "G5PEW", "G5DTW", "G5RKRG", "g5rkrg"};
     for (int record = 0; record < 6000; ++record) {
@@ -463,22 +385,21 @@ TEST(FastCollectors, ListsEqualThePlainMergeOverManyTypesAndRepeatedCollections)
             collection.Add(entry);
             plain.push_back(entry);
         }
-        (void)Fast::StoreSP(e, collection);
-        (void)Fast::StoreST(e, collection, conv);
+        e.Take(collection, CString(SwdeField(conv.appType)), conv.baseType);
         scan.Store(plain, std::string(SwdeField(conv.appType)), conv.baseType);
     }
-    const auto& sp = Fast::SP(e);
+    const auto& sp = e.SP();
     ASSERT_EQ(static_cast<size_t>(sp.GetSize()), scan.sp.size());
     for (size_t i = 0; i < scan.sp.size(); ++i) {
         EXPECT_EQ(sp[static_cast<int>(i)].kind, scan.sp[i].kind);
         EXPECT_EQ(sp[static_cast<int>(i)].name, scan.sp[i].name);
         EXPECT_EQ(sp[static_cast<int>(i)].type, scan.sp[i].type);
     }
-    const auto& st = Fast::ST(e);
+    const auto& st = e.ST();
     ASSERT_EQ(static_cast<size_t>(st.GetSize()), scan.st.size());
     for (size_t i = 0; i < scan.st.size(); ++i) {
         const CSwdeSTInfo& type = st[static_cast<int>(i)];
-        EXPECT_EQ(Fast::AppTypes(e)[type.appTypeNum].text.std(), scan.st[i].appType);
+        EXPECT_EQ(e.AppTypes()[type.appTypeNum].text.std(), scan.st[i].appType);
         EXPECT_EQ(type.baseType, scan.st[i].baseType);
         ASSERT_EQ(static_cast<size_t>(type.attrNames.GetSize()), scan.st[i].attrs.size());
         for (size_t a = 0; a < scan.st[i].attrs.size(); ++a)
@@ -490,15 +411,14 @@ TEST(FastCollectors, ListsEqualThePlainMergeOverManyTypesAndRepeatedCollections)
 }
 
 TEST(FastCollectors, ApplicationTypesAreNumberedIgnoringCaseAmongThousands) {
-    ExporterFixture fx;
-    CFileSWDE20& e = *fx.exporter;
+    CSwdeSections e;
     for (int i = 0; i < 3000; ++i)
-        ASSERT_EQ(Fast::AppTypeNum(e, ("Typ" + std::to_string(i)).c_str()), i);
-    EXPECT_EQ(Fast::AppTypeNum(e, "TYP2999"), 2999);
-    EXPECT_EQ(Fast::AppTypeNum(e, "typ17"), 17);
-    EXPECT_EQ(Fast::AppTypeNum(e, "\xA3\xD3\xAF"), 3000); // ŁÓŻ
-    EXPECT_EQ(Fast::AppTypeNum(e, "\xB3\xF3\xBF"), 3000); // łóż, the same type
-    EXPECT_EQ(Fast::AppTypes(e).GetSize(), 3001);
+        ASSERT_EQ(e.AppTypeNumber(("Typ" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(e.AppTypeNumber("TYP2999"), 2999);
+    EXPECT_EQ(e.AppTypeNumber("typ17"), 17);
+    EXPECT_EQ(e.AppTypeNumber("\xA3\xD3\xAF"), 3000); // ŁÓŻ
+    EXPECT_EQ(e.AppTypeNumber("\xB3\xF3\xBF"), 3000); // łóż, the same type
+    EXPECT_EQ(e.AppTypes().GetSize(), 3001);
 }
 
 // --- Dates ----------------------------------------------------------------------------------------

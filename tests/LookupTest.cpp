@@ -1,5 +1,5 @@
-// Code lookup: the conversion of an application type in the sorted table, the record base type words and
-// the table of code names.
+// Code lookup: the conversion of an application type in the sorted table, found by the binary search
+// that Export and the compiled configuration make.
 #include "TestBuilders.h"
 #include "TestSupport.h"
 
@@ -13,19 +13,6 @@
 #include <vector>
 
 using namespace swdetest;
-
-struct LookupTag;
-template <> struct CFileSWDE20Peer<LookupTag> {
-    static COrvError Find(CFileSWDE20& e, const char* appType, int& index) {
-        return e.GetCodeConvByAppType(appType, index);
-    }
-    static COrvError BaseType(CFileSWDE20& e, const CSwgCodeConv& conv, CString& text) {
-        return e.GetBaseType(conv, text);
-    }
-    static char* CodeName(CFileSWDE20& e, const COrvId& id) { return e.GetCodeName(id); }
-    static COrvArray<CSwdeCodeName>& CodeNames(CFileSWDE20& e) { return e.codeNames; }
-};
-using Peer = CFileSWDE20Peer<LookupTag>;
 
 namespace {
 
@@ -45,12 +32,11 @@ protected:
         SortConversions(exporter().objects);
     }
 
-    // The index found for `appType` (-1 when none); the lookup itself never fails.
+    // The index found for `appType` (-1 when none): the search Export and the compiled configuration
+    // make, over the tables as the host sees them.
     int Find(const char* appType) {
-        int index = 12345;
-        COrvError err = Peer::Find(exporter(), appType, index);
-        EXPECT_EQ(err.GetCode(), 0);
-        return index;
+        const CSwgCodeConv* found = exporter().FindCodeConv(appType);
+        return found ? static_cast<int>(found - exporter().objects.GetData()) : -1;
     }
 
     std::string AppTypeAt(int index) { return std::string(SwdeField(exporter().objects[index].appType)); }
@@ -110,46 +96,6 @@ TEST_F(LookupTest, TheKeyIsCutToThirtyTwoCharactersAndFieldsAreReadWithinTheirWi
     std::memset(unterminated.appType, 'M', sizeof unterminated.appType);
     EXPECT_EQ(Find(std::string(33, 'M').c_str()), -1);
     EXPECT_EQ(Find(full.c_str()), 0);
-}
-
-TEST_F(LookupTest, BaseTypeWordsAndOtherValuesLeaveTheTextAsItWas) {
-    struct Case {
-        int baseType;
-        const char* text;
-    };
-    for (const Case& c : std::vector<Case>{{kBaseRD, "RD"},
-                                           {kBaseRP, "RP"},
-                                           {kBaseRL, "RL"},
-                                           {kBaseRO, "RO"},
-                                           {0, "before"},
-                                           {5, "before"},
-                                           {-1, "before"}}) {
-        CSwgCodeConv conv;
-        conv.baseType = c.baseType;
-        CString text("before");
-        EXPECT_EQ(Peer::BaseType(exporter(), conv, text).GetCode(), 0);
-        EXPECT_EQ(text, CString(c.text)) << c.baseType;
-    }
-}
-
-TEST_F(LookupTest, CodeNamesAreFoundByBothWordsOfTheIdentifier) {
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{1, 2}), "") << "empty table";
-    CSwdeCodeName a;
-    a.id = COrvId{1, 2};
-    SwdeCopyField(a.name, "ALPHA");
-    CSwdeCodeName b;
-    b.id = COrvId{2, 1};
-    SwdeCopyField(b.name, "BETA");
-    CSwdeCodeName full;
-    full.id = COrvId{7, 7};
-    std::memcpy(full.name, "12345678", 8);
-    for (const CSwdeCodeName& entry : {a, b, full})
-        Peer::CodeNames(exporter()).Add(entry);
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{1, 2}), "ALPHA");
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{2, 1}), "BETA");
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{1, 1}), "");
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{2, 2}), "");
-    EXPECT_STREQ(Peer::CodeName(exporter(), COrvId{7, 7}), "1234567") << "a name is at most 7 characters";
 }
 
 } // namespace

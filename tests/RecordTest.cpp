@@ -23,8 +23,6 @@ using namespace swdetest;
 
 struct RecordTag;
 template <> struct CFileSWDE20Peer<RecordTag> {
-    static COrvArray<CSwdeSPInfo>& SpInfo(CFileSWDE20& e) { return e.spInfo; }
-    static COrvArray<CSwdeSTInfo>& StInfo(CFileSWDE20& e) { return e.stInfo; }
     static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;
@@ -115,6 +113,16 @@ protected:
     }
     bool opened = false;
     std::string earlier;
+
+    // The SP and ST sections of the file the run assembles, what the collectors took from its records.
+    std::string SpSt() {
+        Open();
+        opened = false;
+        EXPECT_EQ(exporter().FileExpClose(true).GetCode(), 0);
+        const std::string file = ReadFile(fx.OutPath());
+        const size_t from = file.find("\nSP;\n");
+        return file.substr(from, file.find("\nSO;\n") - from);
+    }
 
     std::string Report() {
         EXPECT_EQ(exporter().FileRepClose().GetCode(), 0);
@@ -414,6 +422,8 @@ TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
 // Records that use what an earlier record of their conversion used are not merged again; a use that
 // differs in any name is, even when the conversion was changed in place, and so is any use after the
 // lists were changed by other means.
+// Records that repeat names add nothing; a name renamed in the tables joins the lists in the next run of
+// the exporter, which keeps what the runs before collected.
 TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
     Conv("G5BUD", kBaseRP, {AttrConv("G5IDB", kAttrZN), AttrConv("G5FUZ", kAttrZN)},
          {RelConv("G5RDZE", kRelR)});
@@ -426,33 +436,23 @@ TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
             o.rels.Add(Rel("G5RDZE", "D1"));
         return o;
     };
-    auto spNames = [this] {
-        std::string names;
-        for (const CSwdeSPInfo& entry : Peer::SpInfo(exporter()))
-            names += entry.name.std() + " ";
-        return names;
-    };
     ExportOk(object({"G5IDB"}, false));
     ExportOk(object({"G5IDB"}, false));
-    EXPECT_EQ(spNames(), "G5IDB ");
     ExportOk(object({"G5IDB", "G5FUZ"}, true));
-    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE ");
-    // A rename takes effect when the export is opened again; the lists keep what they collected.
     exporter().objects[0].attrs[0].name = "G5NRB";
     ExportOk(object({"G5NRB"}, false));
-    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE ");
-    Reopen();
-    ExportOk(object({"G5NRB"}, false));
-    EXPECT_EQ(spNames(), "G5IDB G5FUZ G5RDZE G5NRB ");
-    ASSERT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
-    EXPECT_EQ(Peer::StInfo(exporter())[0].attrNames.GetSize(), 3);
+    const std::string first = SpSt();
+    EXPECT_EQ(first, "\nSP;\n  B, G5IDB, ZN,;\n  B, G5FUZ, ZN,;\n  W, G5RDZE;\nSX;\n"
+                     "\nST;\nTD, G5BUD, RP;\n  TP, G5IDB;\n  TP, G5FUZ;\n  WR, G5RDZE;\nX;\nSX;\n");
     // A type whose records use no names still gets its ST record.
     Conv("G5PZG", kBaseRP);
-    Reopen();
+    ExportOk(object({"G5NRB"}, false));
     CSwdeObject point = Object("G5PZG", "P1");
     point.vertices.Add(Vertex(3, 4));
     ExportOk(point);
-    EXPECT_EQ(Peer::StInfo(exporter()).GetSize(), 2);
+    EXPECT_EQ(SpSt(), "\nSP;\n  B, G5IDB, ZN,;\n  B, G5FUZ, ZN,;\n  B, G5NRB, ZN,;\n  W, G5RDZE;\nSX;\n"
+                      "\nST;\nTD, G5BUD, RP;\n  TP, G5IDB;\n  TP, G5FUZ;\n  TP, G5NRB;\n  WR, G5RDZE;\nX;\n"
+                      "TD, G5PZG, RP;\nX;\nSX;\n");
 }
 
 TEST_F(RecordTest, ARunOfSeveralObjectTypesMatchesTheGoldenFile) {
@@ -866,9 +866,7 @@ TEST_P(FailedRecordTest, CollectsNothing) {
     ExportOk(Good("P.1"));
     CSwdeObject failing = GetParam().object;
     EXPECT_NE(Export(failing).GetCode(), 0);
-    ASSERT_EQ(Peer::SpInfo(exporter()).GetSize(), 1);
-    EXPECT_EQ(Peer::SpInfo(exporter())[0].name, CString("G5NRP"));
-    EXPECT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
+    EXPECT_EQ(SpSt(), "\nSP;\n  B, G5NRP, ZN,;\nSX;\n\nST;\nTD, PKT, RP;\n  TP, G5NRP;\nX;\nSX;\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedRecordTest, ::testing::ValuesIn(FailureCases()),
@@ -907,30 +905,11 @@ TEST_F(RecordTest, ACompleteRecordHandsItsAttributesRelationsAndTypeERelationsTo
     object.rels.Add(Rel("unknown", "L.3", "", ""));
     object.rels.Add(Rel("wg1", "L.4", "", ""));
     ExportOk(object);
-    struct Entry {
-        int kind;
-        const char* name;
-    };
-    const std::vector<Entry> expected = {
-        {kSPAttribute, "G5IDD"}, {kSPAttribute, "G5PEW"}, {kSPRelation, "wg1"}, {kSPRelation, "rel2"}};
-    const COrvArray<CSwdeSPInfo>& sp = Peer::SpInfo(exporter());
-    ASSERT_EQ(sp.GetSize(), static_cast<int>(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(sp[static_cast<int>(i)].kind, expected[i].kind) << i;
-        EXPECT_EQ(sp[static_cast<int>(i)].name, CString(expected[i].name)) << i;
-    }
-    EXPECT_EQ(sp[0].type, kAttrZN);
-    EXPECT_EQ(sp[1].type, kAttrFL);
     // The type's first record lists what the record collected, in its order and with repetitions.
-    ASSERT_EQ(Peer::StInfo(exporter()).GetSize(), 1);
-    const CSwdeSTInfo& st = Peer::StInfo(exporter())[0];
-    EXPECT_EQ(st.baseType, kBaseRD);
-    ASSERT_EQ(st.attrNames.GetSize(), 2);
-    EXPECT_EQ(st.attrNames[0], CString("G5IDD"));
-    ASSERT_EQ(st.relNames.GetSize(), 3);
-    EXPECT_EQ(st.relNames[0], CString("wg1"));
-    EXPECT_EQ(st.relNames[1], CString("wg1"));
-    EXPECT_EQ(st.relNames[2], CString("rel2"));
+    EXPECT_EQ(SpSt(),
+              "\nSP;\n  B, G5IDD, ZN,;\n  B, G5PEW, FL,,;\n  W, WG1;\n  W, REL2;\nSX;\n"
+              "\nST;\nTD, DZE, RD;\n  TP, G5IDD;\n  TP, G5PEW;\n  WR, WG1;\n  WR, WG1;\n  WR, REL2;\nX;\n"
+              "SX;\n");
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -112,8 +112,8 @@ TEST_F(ReportTest, RegisterLetsEachDistinctTextMessageThroughOnce) {
     }
     EXPECT_EQ(Report(), expected);
     // Stored keys are cut to 32 characters; code 0 is never registered.
-    EXPECT_EQ(CFileSWDE20TestAccess::ErrReg(exporter()).GetSize(), 7);
-    EXPECT_EQ(std::string(CFileSWDE20TestAccess::ErrReg(exporter())[5].objCode), std::string(32, 'K'));
+    EXPECT_EQ(exporter().GetErrReg().GetSize(), 7);
+    EXPECT_EQ(std::string(exporter().GetErrReg()[5].objCode), std::string(32, 'K'));
 }
 
 TEST_F(ReportTest, ErrorObjectFormComparesKeysOverThirtyTwoCharacters) {
@@ -138,7 +138,7 @@ TEST_F(ReportTest, FailedReportWriteStopsReportingAndOnlyTheBannerReturnsAnError
     COrvError err = exporter().PrintRepHead();
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(Utf8(err.GetMessage()), "Błąd zapisu do pliku raportu!");
-    EXPECT_EQ(CFileSWDE20TestAccess::RepFile(exporter()), nullptr);
+    EXPECT_FALSE(exporter().IsReportOpen());
     Text("dropped", 0, nullptr, nullptr);
     EXPECT_EQ(exporter().PrintRepHead().GetCode(), 0) << "no report open: nothing to write";
 }

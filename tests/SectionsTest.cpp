@@ -5,6 +5,7 @@
 
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "sections/CSwdeSections.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,6 @@
 #include <vector>
 
 using namespace swdetest;
-
-struct SectionsTag;
-template <> struct CFileSWDE20Peer<SectionsTag> {
-    // What the record writer does at the end of a complete record.
-    static void Store(CFileSWDE20& e, COrvArray<CSwdeSPInfo> collection, const CSwgCodeConv& conv) {
-        EXPECT_EQ(e.StoreSPInfo(collection).GetCode(), 0);
-        EXPECT_EQ(e.StoreSTInfo(collection, CString(SwdeField(conv.appType)), conv.baseType).GetCode(), 0);
-    }
-    static int AppTypeNum(CFileSWDE20& e, const char* appType) { return e.CacheGetAppTypeNum(appType); }
-    static COrvArray<CSWDEAppType>& AppTypes(CFileSWDE20& e) { return e.appTypes; }
-    static COrvArray<CSwdeSPInfo>& SPInfo(CFileSWDE20& e) { return e.spInfo; }
-    static COrvArray<CSwdeSTInfo>& STInfo(CFileSWDE20& e) { return e.stInfo; }
-    static void SetSnTR(CFileSWDE20& e, const char* value) { e.snTR = value; }
-};
-using Peer = CFileSWDE20Peer<SectionsTag>;
 
 namespace {
 
@@ -60,20 +46,32 @@ struct Record {
     std::vector<CSwdeSPInfo> used;
 };
 
-CSwgCodeConv Conv(const Record& record) {
-    CSwgCodeConv conv;
-    SwdeCopyField(conv.appType, record.appType);
-    conv.baseType = record.baseType;
-    return conv;
-}
-
-void StoreAll(CFileSWDE20& e, const std::vector<Record>& records) {
+void StoreAll(CSwdeSections& sections, const std::vector<Record>& records) {
     for (const Record& record : records) {
         COrvArray<CSwdeSPInfo> collection;
         for (const CSwdeSPInfo& entry : record.used)
             collection.Add(entry);
-        Peer::Store(e, collection, Conv(record));
+        sections.Take(collection, CString(record.appType), record.baseType);
     }
+}
+
+// The lines the sections write, as they would reach the file before its conversion.
+class Lines : public CSwdeLineSink {
+public:
+    COrvError Line(std::string_view line) override {
+        text += line;
+        return COrvError();
+    }
+    std::string text;
+};
+
+std::string SPST(CSwdeSections& sections) {
+    Lines lines;
+    EXPECT_EQ(sections.WriteSP(lines).GetCode(), 0);
+    EXPECT_EQ(sections.WriteST(lines).GetCode(), 0);
+    std::string text = lines.text;
+    SwdeToIso88592(text.data(), text.size());
+    return text;
 }
 
 CSwdeItemVal ConfItem(const char* name, const char* value) {
@@ -138,10 +136,6 @@ protected:
         size_t end = file.find("\nSO;\n");
         EXPECT_NE(end, std::string::npos);
         return file.substr(begin, end - begin);
-    }
-    std::string SPST() {
-        std::string sections = Sections();
-        return sections.substr(sections.find("\nSP;\n"));
     }
 };
 
@@ -244,34 +238,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SNCase>& param) { return std::string(param.param.label); });
 
 TEST_F(SectionsTest, SNWithAnEmptyTRValueEndsTheTRLineAfterTheComma) {
-    Peer::SetSnTR(exporter(), "");
-    std::string sections = Sections();
-    EXPECT_NE(sections.find("\nSN;\n  NS, TR, \n  NS, TO, "), std::string::npos) << sections;
+    int count = 0;
+    CFileSWDE20 e(fx.OutPath().c_str(), fx.ReportPath().c_str(), fx.snItems, 0, count, fx.dir.Path().c_str(),
+                  "2000", "", "Jan Kowalski", "swde20", "ZR1");
+    e.coordSyst.Add(exporter().coordSyst[0]);
+    e.SetEol(SwdeEol::Lf);
+    ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
+    ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
+    const std::string file = ReadFile(fx.OutPath());
+    EXPECT_NE(file.find("\nSN;\n  NS, TR, \n  NS, TO, "), std::string::npos) << file;
 }
 
-TEST_F(SectionsTest, SPAndSTListTheDefinitionsAndTypesOfTheRecords) {
-    StoreAll(exporter(),
+TEST(Sections, SPAndSTListTheDefinitionsAndTypesOfTheRecords) {
+    CSwdeSections sections;
+    StoreAll(sections,
              {{"dze", kBaseRO, {Attr("G5IDD", kAttrZN), Attr("G5PEW", kAttrFL), Rel("wg1"), Rel("rel2")}},
               {"PKT", kBaseRP, {Attr("G5NRO", kAttrZN), Attr("G5IDD", kAttrZN)}}});
-    EXPECT_EQ(SPST(), "\nSP;\n"
-                      "  B, G5IDD, ZN,;\n"
-                      "  B, G5PEW, FL,,;\n"
-                      "  B, G5NRO, ZN,;\n"
-                      "  W, WG1;\n"
-                      "  W, REL2;\n"
-                      "SX;\n"
-                      "\nST;\n"
-                      "TD, DZE, RO;\n"
-                      "  TP, G5IDD;\n"
-                      "  TP, G5PEW;\n"
-                      "  WR, WG1;\n"
-                      "  WR, REL2;\n"
-                      "X;\n"
-                      "TD, PKT, RP;\n"
-                      "  TP, G5NRO;\n"
-                      "  TP, G5IDD;\n"
-                      "X;\n"
-                      "SX;\n");
+    EXPECT_EQ(SPST(sections), "\nSP;\n"
+                              "  B, G5IDD, ZN,;\n"
+                              "  B, G5PEW, FL,,;\n"
+                              "  B, G5NRO, ZN,;\n"
+                              "  W, WG1;\n"
+                              "  W, REL2;\n"
+                              "SX;\n"
+                              "\nST;\n"
+                              "TD, DZE, RO;\n"
+                              "  TP, G5IDD;\n"
+                              "  TP, G5PEW;\n"
+                              "  WR, WG1;\n"
+                              "  WR, REL2;\n"
+                              "X;\n"
+                              "TD, PKT, RP;\n"
+                              "  TP, G5NRO;\n"
+                              "  TP, G5IDD;\n"
+                              "X;\n"
+                              "SX;\n");
 }
 
 struct SPSTCase {
@@ -284,14 +285,9 @@ struct SPSTCase {
 class SPSTRulesTest : public ::testing::TestWithParam<SPSTCase> {};
 
 TEST_P(SPSTRulesTest, CollectsAndWritesByTheCaseRules) {
-    ExporterFixture f;
-    f.exporter->SetEol(SwdeEol::Lf);
-    StoreAll(*f.exporter, GetParam().records);
-    ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
-    ASSERT_EQ(f.exporter->FileExpClose(true).GetCode(), 0);
-    std::string file = ReadFile(f.OutPath());
-    size_t begin = file.find("\nSP;\n");
-    std::string actual = file.substr(begin, file.find("\nSO;\n") - begin);
+    CSwdeSections sections;
+    StoreAll(sections, GetParam().records);
+    const std::string actual = SPST(sections);
     EXPECT_EQ(actual, GetParam().expected) << Diff(GetParam().expected, actual);
 }
 
@@ -342,23 +338,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "\nST;\nTD, G5DZE, RO;\n  WR, G5RPWŁ;\n  WR, G5RMĄŻ;\nX;\nSX;\n")}),
     [](const ::testing::TestParamInfo<SPSTCase>& param) { return std::string(param.param.label); });
 
-TEST_F(SectionsTest, WritingSTUpperCasesTheStoredNamesButNotTheCollectedDefinitionsOrTypes) {
-    StoreAll(exporter(), {{"g5dze", kBaseRO, {Attr("g5idd", kAttrZN), Rel("g5rkrg")}}});
-    (void)Close();
-    const CSwdeSTInfo& type = Peer::STInfo(exporter())[0];
+TEST(Sections, WritingSTUpperCasesTheStoredNamesButNotTheCollectedDefinitionsOrTypes) {
+    CSwdeSections sections;
+    StoreAll(sections, {{"g5dze", kBaseRO, {Attr("g5idd", kAttrZN), Rel("g5rkrg")}}});
+    (void)SPST(sections);
+    const CSwdeSTInfo& type = sections.ST()[0];
     EXPECT_EQ(type.attrNames[0], CString("G5IDD"));
     EXPECT_EQ(type.relNames[0], CString("G5RKRG"));
-    EXPECT_EQ(Peer::SPInfo(exporter())[0].name, CString("g5idd"));
-    EXPECT_EQ(Peer::AppTypes(exporter())[0].text, CString("g5dze"));
+    EXPECT_EQ(sections.SP()[0].name, CString("g5idd"));
+    EXPECT_EQ(sections.AppTypes()[0].text, CString("g5dze"));
 }
 
-TEST_F(SectionsTest, AppTypeNumbersFollowFirstUseAndIgnoreCase) {
-    EXPECT_EQ(Peer::AppTypeNum(exporter(), "ABC"), 0);
-    EXPECT_EQ(Peer::AppTypeNum(exporter(), "abc"), 0);
-    EXPECT_EQ(Peer::AppTypeNum(exporter(), "XYZ"), 1);
-    EXPECT_EQ(Peer::AppTypeNum(exporter(), "ABCD"), 2);
-    ASSERT_EQ(Peer::AppTypes(exporter()).GetSize(), 3);
-    EXPECT_EQ(Peer::AppTypes(exporter())[0].text, CString("ABC"));
+TEST(Sections, AppTypeNumbersFollowFirstUseAndIgnoreCase) {
+    CSwdeSections sections;
+    EXPECT_EQ(sections.AppTypeNumber("ABC"), 0);
+    EXPECT_EQ(sections.AppTypeNumber("abc"), 0);
+    EXPECT_EQ(sections.AppTypeNumber("XYZ"), 1);
+    EXPECT_EQ(sections.AppTypeNumber("ABCD"), 2);
+    ASSERT_EQ(sections.AppTypes().GetSize(), 3);
+    EXPECT_EQ(sections.AppTypes()[0].text, CString("ABC"));
 }
 
 TEST_F(SectionsTest, EmptyExportHoldsEveryHeaderSectionAndUsesCrLfByDefault) {
@@ -379,7 +377,6 @@ TEST_F(SectionsTest, UnconfiguredCoordinateSystemWritesOnlyTheHeaderLine) {
     ExporterFixture other("1965");
     other.exporter->SetEol(SwdeEol::Lf);
     other.exporter->snConf.Add(ConfItem("ZD", "1"));
-    StoreAll(*other.exporter, {{"G5DZE", kBaseRO, {Attr("G5IDD", kAttrZN)}}});
     ASSERT_EQ(other.exporter->FileExpOpen().GetCode(), 0);
     COrvError err = other.exporter->FileExpClose(true);
     EXPECT_EQ(err.GetCode(), 1);
@@ -396,13 +393,18 @@ TEST_F(SectionsTest, AWriteFailureInsideAnySectionEndsTheFileBeforeThatLine) {
     writes.insert(writes.end(), kFixedLines.begin(), kFixedLines.end());
     writes.insert(writes.end(),
                   {"SX;\n", "\nSP;\n", "  B, G5IDD, ZN,;\n", "  W, G5RKRG;\n", "SX;\n", "\nST;\n",
-                   "TD, G5DZE, RO;\n", "  TP, G5IDD;\n", "  WR, G5RKRG;\n", "X;\n", "SX;\n", "\nSO;\n\n"});
+                   "TD, G5DZE, RD;\n", "  TP, G5IDD;\n", "  WR, G5RKRG;\n", "X;\n", "SX;\n", "\nSO;\n\n"});
     for (size_t failing = 1; failing + 1 < writes.size(); ++failing) {
         ExporterFixture f;
         f.exporter->SetEol(SwdeEol::Lf);
         f.exporter->snConf.Add(ConfItem("OP", "cel"));
-        StoreAll(*f.exporter, {{"G5DZE", kBaseRO, {Attr("G5IDD", kAttrZN), Rel("G5RKRG")}}});
+        f.exporter->objects.Add(
+            CodeConv("G5DZE", kBaseRD, {AttrConv("G5IDD", kAttrZN)}, {RelConv("G5RKRG", kRelR)}));
         ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
+        CSwdeObject object = Object("G5DZE", "D");
+        object.attrs.Add(TextAttr("G5IDD", "1"));
+        object.rels.Add(swdetest::Rel("G5RKRG", "K.1"));
+        ASSERT_EQ(f.exporter->Export(object).GetCode(), 0);
         f.exporter->FileIO().faults.writeAt = f.exporter->FileIO().writes + static_cast<long>(failing) + 1;
         COrvError err = f.exporter->FileExpClose(true);
         std::string expected;

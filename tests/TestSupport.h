@@ -52,7 +52,12 @@ struct ExporterFixture {
 /// CFileSWDE20Peer with a tag of their own.
 struct CommonTestTag;
 template <> struct CFileSWDE20Peer<CommonTestTag> {
-    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) { return e.OutPrintfCRC(text, crc); }
+    /// `text` written to the current output as a line of the channel (into the temporary file, without
+    /// checksum, while records are stored).
+    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
+        std::string line(text);
+        return e.sink.WriteLine(line.data(), line.size(), crc) ? COrvError() : e.ErrorFileWrite();
+    }
     /// `text` as one record, stored whole as Export stores a record.
     static COrvError Record(CFileSWDE20& e, const char* text) {
         CSwdeRecordText record;
@@ -61,13 +66,5 @@ template <> struct CFileSWDE20Peer<CommonTestTag> {
     }
     /// True while the exporter has an output open: the temporary file or the SWDE file.
     static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
-    static FILE*& RepFile(CFileSWDE20& e) { return e.repFile; }
-    static COrvArray<CSwdeErrReg>& ErrReg(CFileSWDE20& e) { return e.errReg; }
-    static COrvError FileOpen(CFileSWDE20& e, const char* path, const char* mode, FILE*& stream) {
-        return e.FileOpen(path, mode, stream);
-    }
-    static COrvError FileClose(CFileSWDE20& e, FILE*& stream, const char* name) {
-        return e.FileClose(stream, name);
-    }
 };
 using CFileSWDE20TestAccess = CFileSWDE20Peer<CommonTestTag>;

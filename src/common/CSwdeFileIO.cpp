@@ -1,6 +1,8 @@
 // The file layer: binary streams with our own line-end translation, and fault injection for tests.
 #include "common/CSwdeFileIO.h"
 
+#include "common/SwdeMessages.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -140,4 +142,24 @@ size_t CSwdeFileIO::TranslateCrLf(char* buffer, size_t got) {
         buffer[out++] = c;
     }
     return out;
+}
+
+COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream) {
+    if (path.IsEmpty() || mode.IsEmpty())
+        return COrvError();
+    FILE* opened = io.Open(path, mode);
+    if (!opened)
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileOpen, {path}), nullptr, kErrGeneral, false));
+    stream = opened;
+    return COrvError();
+}
+
+COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name) {
+    if (!stream)
+        return COrvError();
+    FILE* closing = stream;
+    stream = nullptr;
+    if (!io.Close(closing))
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileClose, {name}), nullptr, kErrGeneral, false));
+    return COrvError();
 }

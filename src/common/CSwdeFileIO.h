@@ -4,6 +4,8 @@
 // A test setting makes the n-th open, write or close fail, so every failure path can be exercised.
 #pragma once
 
+#include "common/COrvError.h"
+#include "common/COrvString.h"
 #include "common/SwdeApi.h"
 
 #include <cstddef>
@@ -61,3 +63,10 @@ private:
     void AttachBuffer(FILE* stream);
     std::vector<StreamBuffer> buffers;
 };
+
+/// Opens `path` in `mode` into `stream` through the file layer: an empty path or mode opens nothing and
+/// succeeds; a failure is message 3001 with the path.
+SWDE20_API COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream);
+/// Closes `stream` (null is success); the stream counts as closed even when the close fails (message 3002
+/// with `name`), so it is never closed a second time.
+SWDE20_API COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name);

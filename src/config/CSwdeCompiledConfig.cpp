@@ -115,23 +115,10 @@ void CSwdeCompiledConfig::Compile(const CFileSWDE20IniRead& tables) {
     compiled = true;
 }
 
-// The binary search of the sorted table, with the comparison that sorted it.
 int CSwdeCompiledConfig::Find(std::string_view appCode) const {
-    char key[33]; // the first 32 characters
-    SwdeCopyField(key, appCode);
-    int low = 0;
-    int high = static_cast<int>(appTypes.size()) - 1;
-    while (low <= high) {
-        const int mid = low + (high - low) / 2;
-        const int order = std::strcoll(appTypes[static_cast<size_t>(mid)].c_str(), key);
-        if (order == 0)
-            return mid;
-        if (order < 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return -1;
+    return SwdeSearchAppType(
+        static_cast<int>(appTypes.size()), [this](int i) { return appTypes[static_cast<size_t>(i)].c_str(); },
+        appCode);
 }
 
 const CSwdeCompiledDict* CSwdeCompiledConfig::Dict(int number) const {

@@ -8,6 +8,7 @@
 #include "config/CFileSWDE20IniRead.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,11 @@ struct CSwdeCompiledDict {
     std::unordered_map<std::string, std::string> byHostValue;
 };
 
+/// The position of the application type `key` among `count` types sorted by the locale's collation,
+/// `typeAt(i)` giving the i-th as a terminated text: a binary search with the comparison that sorted them
+/// (over the key's first 32 characters; upper and lower case differ), or -1.
+template <typename TypeAt> int SwdeSearchAppType(int count, TypeAt typeAt, std::string_view key);
+
 class CSwdeCompiledConfig {
 public:
     /// Compiles the tables; the conversions keep the order of `objects`.
@@ -83,3 +89,23 @@ private:
     std::vector<CSwdeCompiledConversion> conversions;
     std::vector<CSwdeCompiledDict> dicts;
 };
+
+template <typename TypeAt> int SwdeSearchAppType(int count, TypeAt typeAt, std::string_view appType) {
+    char key[33];
+    const size_t n = appType.size() < 32 ? appType.size() : 32;
+    appType.copy(key, n);
+    key[n] = '\0';
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const int order = std::strcoll(typeAt(mid), key);
+        if (order == 0)
+            return mid;
+        if (order < 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return -1;
+}

@@ -65,7 +65,7 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
         const CString appType(conv.appType);
         if (warning.kind == Kind::MissingRel) {
             const CString name(warning.item);
-            if (!IsTextMessageSuppressed(kWarnNoRelation, appType, name)) {
+            if (!reporter.IsTextSuppressed(kWarnNoRelation, appType, name)) {
                 CString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
                 PrintErrMsg(text, kWarnNoRelation, appType, name, true);
             }
@@ -77,7 +77,7 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
         } else {
             const CSwdeCompiledAttr& attr = conv.attrs[static_cast<size_t>(warning.index)];
             const CString name(attr.name);
-            if (IsTextMessageSuppressed(kWarnValueNotHeld, appType, name))
+            if (reporter.IsTextSuppressed(kWarnValueNotHeld, appType, name))
                 continue;
             CString text =
                 SwdeFormatMsg(warning.kind == Kind::NumberNotHeld ? kMsgNumberNotHeld : kMsgDateNotHeld,
@@ -100,11 +100,11 @@ void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
         return;
     const CString appType(conv.appType);
     const CString name(conv.attrs[static_cast<size_t>(attr)].name);
-    if (!IsTextMessageSuppressed(kWarnNoAttribute, appType, name)) {
+    if (!reporter.IsTextSuppressed(kWarnNoAttribute, appType, name)) {
         CString text = SwdeFormatMsg(kMsgNoAttribute, {name, appType});
         PrintErrMsg(text, kWarnNoAttribute, appType, name, true);
     }
-    warned = IsTextMessageSuppressed(kWarnNoAttribute, appType, name);
+    warned = reporter.IsTextSuppressed(kWarnNoAttribute, appType, name);
 }
 
 // What a record used goes to the SP and ST lists: the attributes it wrote, the relations it wrote and the
@@ -136,7 +136,6 @@ void CFileSWDE20::StoreRecordUse(int convIndex) {
     }
     for (int r : conv.declaredRels)
         Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
-    (void)StoreSPInfo(collection);
-    (void)StoreSTInfo(collection, conv.appType.c_str(), conv.baseType);
+    sections.Take(collection, CString(conv.appType), conv.baseType);
     use.merged = true;
 }

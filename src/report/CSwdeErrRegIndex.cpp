@@ -57,18 +57,8 @@ void CSwdeErrRegIndex::Add(const CSwdeErrReg& entry, int position) {
         positions.emplace(Hash(shape, entry.code, first, second), position);
 }
 
-void CSwdeErrRegIndex::Sync(const COrvArray<CSwdeErrReg>& reg) {
-    if (covered > reg.GetSize()) {
-        positions.clear();
-        covered = 0;
-    }
-    for (; covered < reg.GetSize(); ++covered)
-        Add(reg[covered], covered);
-}
-
 bool CSwdeErrRegIndex::Contains(const COrvArray<CSwdeErrReg>& reg, int code, const char* objCode,
-                                const char* item, size_t keyChars) {
-    Sync(reg);
+                                const char* item, size_t keyChars) const {
     std::string_view first, second;
     if ((objCode && !Comparable(objCode, keyChars, first)) || (item && !Comparable(item, keyChars, second)))
         return false;

@@ -35,26 +35,6 @@ const char* WidenBareLf(const char* text, size_t length, char before, std::vecto
 
 } // namespace
 
-COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream) {
-    if (path.IsEmpty() || mode.IsEmpty())
-        return COrvError();
-    FILE* opened = io.Open(path, mode);
-    if (!opened)
-        return ORV_ERR(FileError(kMsgFileOpen, path));
-    stream = opened;
-    return COrvError();
-}
-
-COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name) {
-    if (!stream)
-        return COrvError();
-    FILE* closing = stream;
-    stream = nullptr;
-    if (!io.Close(closing))
-        return ORV_ERR(FileError(kMsgFileClose, name));
-    return COrvError();
-}
-
 CSwdeOutputSink::CSwdeOutputSink(CSwdeFileIO& io_)
     : io(io_), textTier(SwdeBestTextTier()), crcTier(CCRC32::BestTier()) {}
 

@@ -15,13 +15,6 @@
 #include <cstdio>
 #include <vector>
 
-/// Opens `path` in `mode` into `stream` through the file layer: an empty path or mode opens nothing and
-/// succeeds; a failure is message 3001 with the path.
-COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream);
-/// Closes `stream` (null is success); the stream counts as closed even when the close fails (message 3002
-/// with `name`), so it is never closed a second time.
-COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name);
-
 class CSwdeOutputSink {
 public:
     explicit CSwdeOutputSink(CSwdeFileIO& io);

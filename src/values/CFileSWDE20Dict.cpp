@@ -103,11 +103,3 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCo
     return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoReverseDictValue, {iniName, dictNo, swdeValue, objCode}), "",
                              kErrNoReverseDictValue, false));
 }
-
-/// Date and time for an attribute of type "DH", the date alone for any other type.
-COrvError CFileSWDE20::GetDateVal(const CSwgAttrConv& attrConv, const COrvDateTime& dateTime,
-                                  CString& value) {
-    char text[kSwdeDateBuf];
-    value.std().assign(text, SwdeFormatDate(dateTime, attrConv.type == kAttrDH, text));
-    return ORV_ERR(COrvError());
-}
