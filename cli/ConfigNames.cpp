@@ -2,7 +2,7 @@
 
 #include "common/SwdeText.h"
 #include "config/CFileSWDE20IniRead.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "common/COrvArray.h"
 #include "common/COrvTypes.h"
 #include "common/CSwdeFileIO.h"
-#include "export/CSwdeSNItemVal.h"
+#include "common/CSwdeSNItemVal.h"
 
 #include <memory>
 #include <string>

@@ -15,7 +15,7 @@
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include <cerrno>
 #include <chrono>

@@ -3,7 +3,7 @@
 // memory does not grow with the number of objects.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <functional>
 #include <string>

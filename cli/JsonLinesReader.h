@@ -4,7 +4,7 @@
 #pragma once
 
 #include "InputSource.h"
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <cstddef>
 #include <cstdio>

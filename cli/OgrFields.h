@@ -14,7 +14,7 @@
 
 #include "ConfigNames.h"
 #include "ExportOptions.h"
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // exporter's area writer reads.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <string>
 

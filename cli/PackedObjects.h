@@ -5,7 +5,7 @@
 // fetches ahead, and the exporting thread unpacks them into one object of its own, in its own cache.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 // The INI buffer: line grammar, line numbers, stepping, section search and merge mode 2.
 #include "ConfigFixture.h"
 
-#include "common/COrvIniFileBuff.h"
+#include "config/COrvIniFileBuff.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include <gtest/gtest.h>
 

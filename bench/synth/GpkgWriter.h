@@ -6,7 +6,7 @@
 // that decides how the objects look in a GeoPackage.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <memory>
 #include <string>

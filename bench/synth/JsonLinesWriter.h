@@ -1,7 +1,7 @@
 // The JSON Lines form of an object, as swde-export reads it: one object per line, texts in UTF-8.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <string>
 

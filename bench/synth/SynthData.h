@@ -5,7 +5,7 @@
 // the in-memory driver) produces the same objects without keeping them.
 #pragma once
 
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // copy over it, and the identification number file read before it.
 #include "config/CFileSWDE20IniRead.h"
 
-#include "common/COrvIniFileBuff.h"
 #include "common/SwdeMessages.h"
+#include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
 

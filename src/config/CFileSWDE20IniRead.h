@@ -2,6 +2,8 @@
 // alternative copy merged over it. It is the base class of the exporter CFileSWDE20.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"

@@ -1,8 +1,8 @@
 // The keys of the [OBJECT] and [GROUP] sections: object definitions, attributes and relations.
 // A value that ends early ends its key silently; the fields before stay, the rest keep their defaults.
-#include "common/COrvIniFileBuff.h"
 #include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
 #include "config/SwdeKeywords.h"

@@ -2,9 +2,9 @@
 // last section: sorting the object conversions and merging the attribute tables into them.
 #include "config/CSwdeCfgReader.h"
 
-#include "common/COrvIniFileBuff.h"
 #include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "config/COrvIniFileBuff.h"
 #include "config/SwdeKeywords.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 // object conversions and merges the attribute tables into them.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvError.h"
 #include "common/COrvString.h"
 #include "config/CFileSWDE20IniRead.h"

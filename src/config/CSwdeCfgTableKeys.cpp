@@ -1,7 +1,7 @@
 // The keys of the [DICTIONARY], [COORDINATE SYSTEM] and [SN SECTION] sections: dictionaries with their
 // entries, coordinate-system descriptions and configured SN items.
-#include "common/COrvIniFileBuff.h"
 #include "common/SwdeMessages.h"
+#include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
 

@@ -4,6 +4,8 @@
 // number. Edits of the tables after that take effect at the next FileExpOpen.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvString.h"
 #include "config/CFileSWDE20IniRead.h"
 

@@ -2,6 +2,8 @@
 // configuration reads a number out of a field.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvString.h"
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // is the empty word with the value 0. Words are compared case-sensitively.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvTypes.h"
 
 /// Record base types, searched with count 5: "" 0, "RD" 1, "RP" 2, "RO" 4, "RL" 3.

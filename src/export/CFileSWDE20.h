@@ -3,16 +3,18 @@
 // compiled for the run, the record builder, the output sink, the SP and ST sections and the reporter.
 #pragma once
 
+#include "export/LayerExport.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"
 #include "common/CSwdeClock.h"
 #include "common/CSwdeFileIO.h"
+#include "common/CSwdeObject.h"
+#include "common/CSwdeSNItemVal.h"
 #include "common/SwdeApi.h"
 #include "config/CFileSWDE20IniRead.h"
 #include "config/CSwdeCompiledConfig.h"
-#include "export/CSwdeObject.h"
-#include "export/CSwdeSNItemVal.h"
 #include "records/CSwdeRecordBuilder.h"
 #include "report/CSwdeErrReg.h"
 #include "report/CSwdeReport.h"

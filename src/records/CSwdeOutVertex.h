@@ -1,9 +1,11 @@
 // CSwdeOutVertex: one prepared vertex of a line or area geometry, ready to be written.
 #pragma once
 
+#include "records/LayerRecords.h"
+
 #include "common/COrvTypes.h"
+#include "common/CSwdeObject.h"
 #include "common/SwdeText.h"
-#include "export/CSwdeObject.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,9 +3,11 @@
 // threads at once, each with a CSwdeRecord of its own.
 #pragma once
 
+#include "records/LayerRecords.h"
+
 #include "common/COrvError.h"
+#include "common/CSwdeObject.h"
 #include "config/CSwdeCompiledConfig.h"
-#include "export/CSwdeObject.h"
 #include "records/CSwdeOutVertex.h"
 #include "records/CSwdeRecordText.h"
 

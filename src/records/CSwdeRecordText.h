@@ -2,6 +2,8 @@
 // dozens of times per object, so the appends are inline and the room is kept from one record to the next.
 #pragma once
 
+#include "records/LayerRecords.h"
+
 #include "common/SwdeBytes.h"
 
 #include <cstddef>

@@ -3,9 +3,11 @@
 // of its base type can carry, and written as the record's geometry lines.
 #pragma once
 
+#include "records/LayerRecords.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 #include "records/CSwdeOutVertex.h"
 #include "records/CSwdeRecordText.h"
 

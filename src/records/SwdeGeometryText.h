@@ -3,6 +3,8 @@
 // writes, instead of going through printf.
 #pragma once
 
+#include "records/LayerRecords.h"
+
 #include "common/SwdeNumFormat.h"
 #include "records/CSwdeOutVertex.h"
 #include "records/CSwdeRecordText.h"

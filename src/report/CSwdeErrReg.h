@@ -1,6 +1,8 @@
 // CSwdeErrReg: one entry of the error register, which lets each distinct message through once.
 #pragma once
 
+#include "report/LayerReport.h"
+
 #include <cstdint>
 
 struct CSwdeErrReg {

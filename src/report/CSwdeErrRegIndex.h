@@ -4,6 +4,8 @@
 // confirms every candidate on the register itself.
 #pragma once
 
+#include "report/LayerReport.h"
+
 #include "common/COrvArray.h"
 #include "report/CSwdeErrReg.h"
 

@@ -2,6 +2,8 @@
 // error register that lets each distinct message through once.
 #pragma once
 
+#include "report/LayerReport.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"

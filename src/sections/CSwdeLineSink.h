@@ -2,6 +2,8 @@
 // output, which converts each line, writes it to the SWDE file and feeds the checksum.
 #pragma once
 
+#include "sections/LayerSections.h"
+
 #include "common/COrvError.h"
 
 #include <string_view>

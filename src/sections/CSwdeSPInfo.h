@@ -1,6 +1,8 @@
 // Definitions and object types collected from the exported records for the SP and ST sections.
 #pragma once
 
+#include "sections/LayerSections.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvString.h"
 

@@ -3,6 +3,8 @@
 // and writes both sections when the SWDE file is assembled.
 #pragma once
 
+#include "sections/LayerSections.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"

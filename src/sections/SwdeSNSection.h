@@ -2,12 +2,14 @@
 // then the fixed items, most of which an item of the same name replaces, then the date and time.
 #pragma once
 
+#include "sections/LayerSections.h"
+
 #include "common/COrvArray.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"
 #include "common/COrvTypes.h"
+#include "common/CSwdeSNItemVal.h"
 #include "config/SwdeConfigRecords.h"
-#include "export/CSwdeSNItemVal.h"
 #include "sections/CSwdeLineSink.h"
 
 /// The values of the fixed items: the exporter's TR, TO, ZN and ZR, the coordinate system's code (UX)

@@ -4,6 +4,8 @@
 // output) belongs to the exporter: the writes only say whether they succeeded.
 #pragma once
 
+#include "sink/LayerSink.h"
+
 #include "common/CCRC32.h"
 #include "common/COrvError.h"
 #include "common/COrvString.h"

@@ -3,6 +3,8 @@
 // gathered apart. One function per job, a scalar reference and vector tiers that tests can force.
 #pragma once
 
+#include "sink/LayerSink.h"
+
 #include <cstddef>
 
 /// The tiers of the text pass; every tier gives the same bytes as the scalar one.

@@ -10,7 +10,7 @@
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include <cstdint>
 #include <cstdio>

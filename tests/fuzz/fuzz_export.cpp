@@ -10,7 +10,7 @@
 #include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include "FuzzCheck.h"
 #include "FuzzFiles.h"

@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include <memory>
 #include <sstream>

@@ -1,5 +1,5 @@
 // COrvIniFileBuff: parsing INI text into sections, merging copies over it, and stepping through it.
-#include "common/COrvIniFileBuff.h"
+#include "config/COrvIniFileBuff.h"
 
 #include "common/SwdeText.h"
 

@@ -3,6 +3,8 @@
 // were merged over the first one.
 #pragma once
 
+#include "config/LayerConfig.h"
+
 #include "common/COrvString.h"
 #include "common/SwdeApi.h"
 

@@ -1,5 +1,5 @@
 // Construction and copying of the host object model.
-#include "export/CSwdeObject.h"
+#include "common/CSwdeObject.h"
 
 #include "common/SwdeText.h"
 

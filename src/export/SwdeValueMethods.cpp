@@ -1,5 +1,5 @@
 // Computing identifier and land-use attributes of an object from the inputs its configuration names.
-#include "values/SwdeValueMethods.h"
+#include "export/SwdeValueMethods.h"
 
 #include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"

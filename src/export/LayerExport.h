@@ -1,0 +1,7 @@
+// Included by every header of export/: a layer of the library uses only the layers it links, so a target
+// below this one that includes one of its headers fails to build.
+#pragma once
+
+#if defined(SWDE20_BUILDING) && !defined(SWDE20_LAYER_EXPORT)
+#error "export/ lies above the layer that includes it"
+#endif
