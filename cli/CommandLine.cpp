@@ -10,9 +10,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -396,6 +398,51 @@ void AddSourceOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) 
     AddGisOptions(app, options);
 }
 
+bool Listed(const std::string& name, const char* const* names, size_t count) {
+    return std::find(names, names + count, name) != names + count;
+}
+
+// With --map the mapping names the layers and fields, and the options that would name them are refused.
+bool MappingSettings(const RawArguments& raw, ExportOptions& options, UsageError& usage) {
+    if (options.mapFile.empty())
+        return true;
+    for (const std::string& given : raw.gisGiven) {
+        if (Listed(given, kMappedOptions, std::size(kMappedOptions)))
+            return usage(given + ": the mapping " + options.mapFile +
+                         " names the layers and their fields (give it in its [[layer]] tables)");
+    }
+    auto mapping = std::make_shared<CLayerMapping>();
+    std::string problem;
+    if (!mapping->Load(options.mapFile, problem))
+        return usage("--map: " + problem);
+    options.gis.mapping = std::move(mapping);
+    return true;
+}
+
+bool GisSettings(const RawArguments& raw, ExportOptions& options, UsageError& usage) {
+    for (const std::string& option : options.gis.openOptions) {
+        if (option.find('=') == std::string::npos || option[0] == '=')
+            return usage("--oo '" + ToolTextShown(option) + "': expected NAME=VALUE");
+    }
+    const std::string* names[] = {&options.gis.codeField, &options.gis.identField, &options.gis.ident2Field,
+                                  &options.gis.headerFlagField};
+    for (const std::string* name : names) {
+        if (name->empty())
+            return usage("a field option names no field");
+    }
+    for (const std::string& given : raw.gisGiven) {
+        if (Listed(given, kFieldOptions, std::size(kFieldOptions)))
+            options.gis.namedFieldOptions.push_back(given);
+    }
+    std::string problem;
+    for (auto [option, srs] :
+         {std::pair{"--t-srs", &options.gis.targetSrs}, {"--s-srs", &options.gis.sourceSrs}}) {
+        if (!srs->empty() && !CheckTargetSrs(*srs, problem))
+            return usage(std::string(option) + " '" + ToolTextShown(*srs) + "': " + problem);
+    }
+    return MappingSettings(raw, options, usage);
+}
+
 bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError& usage) {
     options.inputFormat = raw.inputFormat == "jsonl" ? InputFormat::JsonLines
                           : raw.inputFormat == "gis" ? InputFormat::Gis
@@ -410,43 +457,7 @@ bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError&
     }
     if (options.input == "-")
         return usage("INPUT: standard input is read as JSON Lines only (GDAL reads /vsistdin/)");
-    if (!options.mapFile.empty()) {
-        for (const std::string& given : raw.gisGiven) {
-            for (const char* mapped : kMappedOptions) {
-                if (given == mapped)
-                    return usage(given + ": the mapping " + options.mapFile +
-                                 " names the layers and their fields (give it in its [[layer]] tables)");
-            }
-        }
-        auto mapping = std::make_shared<CLayerMapping>();
-        std::string problem;
-        if (!mapping->Load(options.mapFile, problem))
-            return usage("--map: " + problem);
-        options.gis.mapping = std::move(mapping);
-    }
-    for (const std::string& option : options.gis.openOptions) {
-        if (option.find('=') == std::string::npos || option[0] == '=')
-            return usage("--oo '" + ToolTextShown(option) + "': expected NAME=VALUE");
-    }
-    const std::string* names[] = {&options.gis.codeField, &options.gis.identField, &options.gis.ident2Field,
-                                  &options.gis.headerFlagField};
-    for (const std::string* name : names) {
-        if (name->empty())
-            return usage("a field option names no field");
-    }
-    for (const std::string& given : raw.gisGiven) {
-        for (const char* field : kFieldOptions) {
-            if (given == field)
-                options.gis.namedFieldOptions.push_back(given);
-        }
-    }
-    std::string problem;
-    for (auto [option, srs] :
-         {std::pair{"--t-srs", &options.gis.targetSrs}, {"--s-srs", &options.gis.sourceSrs}}) {
-        if (!srs->empty() && !CheckTargetSrs(*srs, problem))
-            return usage(std::string(option) + " '" + ToolTextShown(*srs) + "': " + problem);
-    }
-    return true;
+    return GisSettings(raw, options, usage);
 }
 
 bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions& options, UsageError& usage) {
