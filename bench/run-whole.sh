@@ -118,7 +118,7 @@ for n in $counts; do
     gpkg_same=""
 
     best=() best_peak=()
-    options=(--coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --zr 0.1 --timestamp "$timestamp"
+    options=(--coord-sys 2000-6 --tr 1412 --to "Jan Kowalski" --zn swde20 --timestamp "$timestamp"
         --quiet)
     # GeoJSON holds one layer per file: one conversion per layer, timed together.
     layers="" gpkg_note="not built"
