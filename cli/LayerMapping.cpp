@@ -189,10 +189,11 @@ bool CMapReader::Item(const std::string& kind, const toml::key& key, const toml:
     const std::string what = kind + " " + item.code;
     if (!Code(kind, item.code, kCodeChars, item.line))
         return false;
-    if (!global)
-        return Value(what, node, item.value);
+    // A global reference: two values, or one field holding pairs of identifiers (as a G_ field does).
     const toml::array* pair = node.as_array();
-    if (!pair || pair->size() != 2)
+    if (!global || !pair)
+        return Value(what, node, item.value);
+    if (pair->size() != 2)
         return Fail(LineOf(node), what + ": expected two values, [\"<first identifier>\", \"<second>\"], "
                                          "each a field or \"=text\"");
     return Value(what, *pair->get(0), item.value) && Value(what, *pair->get(1), item.value2);

@@ -30,7 +30,8 @@ struct SwdeMapValue {
 };
 
 /// One attribute or relation of a mapped layer: the SWDE code and where its value comes from. A global
-/// relation takes its two identifiers from `value` and `value2`.
+/// relation takes its two identifiers from `value` and `value2`, or without `value2` pairs of
+/// blank-separated identifiers from `value`.
 struct SwdeMapItem {
     std::string code; ///< UTF-8
     SwdeMapValue value;
@@ -52,7 +53,7 @@ struct SwdeMapLayer {
     int srsLine = 0;
     std::vector<SwdeMapItem> attributes;      ///< in the order of the file
     std::vector<SwdeMapItem> relations;       ///< local references
-    std::vector<SwdeMapItem> globalRelations; ///< global references: pairs of identifiers
+    std::vector<SwdeMapItem> globalRelations; ///< global references
 
     /// "layer 'dzialki'" or "layer 'sql' (line 7)" for messages.
     std::string Label() const;

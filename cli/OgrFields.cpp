@@ -227,8 +227,9 @@ bool COgrFieldMap::Mapped(const OGRFeatureDefn& defn, const SwdeMapLayer& layer,
             return false;
     }
     for (const SwdeMapItem& item : layer.globalRelations) {
-        if (!plan->PlanMapped(defn, Role::GlobalPair, item.code, item.value, &item.value2, at(item.line),
-                              problem))
+        bool pair = item.value2.Given();
+        if (!plan->PlanMapped(defn, pair ? Role::GlobalPair : Role::GlobalRel, item.code, item.value,
+                              pair ? &item.value2 : nullptr, at(item.line), problem))
             return false;
     }
     return true;

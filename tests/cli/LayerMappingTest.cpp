@@ -25,6 +25,7 @@ G5PEW = "pow"
 G5RADR = "adres_id"
 [layer.global_relations]
 G5RKRG = ["=PL.PZGiK.1061", "operat"]
+G5RJDR = "jednostki"
 
 [[layer]]
 sql = "SELECT * FROM budynki WHERE stan = 1"
@@ -56,14 +57,16 @@ TEST(LayerMapping, ReadsLayersWithTheirLines) {
     EXPECT_EQ(parcels.attributes[2].line, 11);
     ASSERT_EQ(parcels.relations.size(), 1u);
     EXPECT_EQ(parcels.relations[0].value.text, "adres_id");
-    ASSERT_EQ(parcels.globalRelations.size(), 1u);
+    ASSERT_EQ(parcels.globalRelations.size(), 2u);
+    EXPECT_EQ(parcels.globalRelations[1].value.text, "jednostki") << "a field holding pairs";
+    EXPECT_FALSE(parcels.globalRelations[1].value2.Given());
     EXPECT_EQ(parcels.globalRelations[0].value.text, "PL.PZGiK.1061");
     EXPECT_TRUE(parcels.globalRelations[0].value.isConstant);
     EXPECT_EQ(parcels.globalRelations[0].value2.text, "operat");
     EXPECT_FALSE(parcels.globalRelations[0].value2.isConstant);
     const SwdeMapLayer& buildings = mapping.Layers()[1];
     EXPECT_EQ(buildings.sql, "SELECT * FROM budynki WHERE stan = 1");
-    EXPECT_EQ(buildings.Label(), "layer of sql (line 17)");
+    EXPECT_EQ(buildings.Label(), "layer of sql (line 18)");
     EXPECT_EQ(buildings.ident2.text, "nr");
     EXPECT_EQ(buildings.headerFlag.text, "archiwalny");
 }
@@ -136,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
             "map.toml:5: attribute 'G5NOŠ': character 'Š' (U+0160) at position 5 cannot be written in an "
             "SWDE file, which is ISO-8859-2"},
         MistakeCase{
-            "global_relation_of_one_value", kHead + "[layer.global_relations]\nG5RKRG = \"operat\"\n",
+            "global_relation_of_three_values",
+            kHead + "[layer.global_relations]\nG5RKRG = [\"a\", \"b\", \"c\"]\n",
             "map.toml:5: relation G5RKRG: expected two values, [\"<first identifier>\", \"<second>\"], each "
             "a field or \"=text\""}),
     [](const ::testing::TestParamInfo<MistakeCase>& param) { return std::string(param.param.name); });
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LayerMapping, CodesAreCheckedAgainstTheConfiguration) {
     SwdeConfigNames names;
     names.objects["G5DZE"].attrs = {"G5NOS", "G5ZRD", "G5PEW"};
-    names.objects["G5DZE"].rels = {"G5RADR", "G5RKRG"};
+    names.objects["G5DZE"].rels = {"G5RADR", "G5RKRG", "G5RJDR"};
     names.objects["G5BUD"];
     CLayerMapping mapping;
     std::string problem;
@@ -154,7 +158,7 @@ TEST(LayerMapping, CodesAreCheckedAgainstTheConfiguration) {
     names.objects.erase("G5BUD");
     EXPECT_FALSE(mapping.Check(names, "swde.ini", problem));
     EXPECT_EQ(problem,
-              "map.toml:19: layer of sql (line 17): the configuration swde.ini has no object of the code "
+              "map.toml:20: layer of sql (line 18): the configuration swde.ini has no object of the code "
               "'G5BUD'");
     names.objects["G5BUD"];
     names.objects["G5DZE"].attrs = {"G5NOS", "G5PEW"};

@@ -316,7 +316,8 @@ TEST(OgrFields, MappedNamesFindTheirFields) {
                            {"Uwagi", OFTString, "a"},
                            {"UWAGI", OFTString, "b"},
                            {"zrodlo", OFTInteger, "1"},
-                           {"operat", OFTString, nullptr}});
+                           {"operat", OFTString, nullptr},
+                           {"pary", OFTString, "PL.1 P.2 PL.3 P.4"}});
     EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "NR"), 0);
     EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "nr"), 0) << "ignoring case";
     EXPECT_EQ(COgrFieldMap::FindField(f.Defn(), "Uwagi"), 2) << "the exact one first";
@@ -335,19 +336,21 @@ G5STB = "=2"
 G5ZRD = "ZRODLO"
 [layer.global_relations]
 G5RKRG = ["=PL.PZGiK.1061", "operat"]
+G5RJDR = "pary"
 )",
                               "map.toml", problem))
         << problem;
     std::unique_ptr<COgrFieldMap> plan;
     ASSERT_TRUE(COgrFieldMap::Mapped(f.Defn(), mapping.Layers()[0], "map.toml", false, plan, problem))
         << problem;
-    EXPECT_EQ(plan->UsedFields(), (std::vector<int>{0, 4, 5})) << "only the fields named are fetched";
+    EXPECT_EQ(plan->UsedFields(), (std::vector<int>{0, 4, 5, 6})) << "only the fields named are fetched";
     CSwdeObject o;
     ASSERT_TRUE(plan->Fill(*f.Feature(), o, problem)) << problem;
     EXPECT_STREQ(o.appCode, "G5PZG");
     EXPECT_STREQ(o.ident, "101");
     EXPECT_EQ(Attrs(o), "G5NRP=t:101 G5STB=t:2 G5ZRD=n:1");
-    EXPECT_EQ(Rels(o), "") << "a null identifier gives no global reference";
+    EXPECT_EQ(Rels(o), "G5RJDR=G:PL.1/P.2 G5RJDR=G:PL.3/P.4")
+        << "a null identifier gives no global reference";
 
     mapping.Parse("[[layer]]\nsource = \"punkty\"\ncode = \"G5PZG\"\n[layer.attributes]\nG5NRP = \"uwagi\"\n",
                   "map.toml", problem);

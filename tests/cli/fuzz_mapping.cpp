@@ -28,10 +28,6 @@ void CheckLayer(const SwdeMapLayer& layer) {
             CheckValue(item.value);
         }
     }
-    for (const SwdeMapItem& item : layer.globalRelations) {
-        if (!item.value2.Given())
-            std::abort();
-    }
 }
 
 } // namespace
