@@ -353,7 +353,7 @@ void AddGisOptions(CLI::App& app, ExportOptions& options) {
                    "mapping of layers and fields onto objects (TOML; see docs/gis-sources.md)")
         ->type_name("FILE");
     Collect(app, "--layer", gis.layers,
-            "layer to read (repeatable; default: every layer, in the source's order)")
+            "layer to read (repeatable; default: every layer but QGIS's layer_styles, in the source's order)")
         ->type_name("NAME");
     app.add_option("--where", gis.where, "attribute filter of the layers read, as OGR takes it")
         ->type_name("EXPR");
