@@ -2,6 +2,7 @@
 // zlib's crc32 as the yardstick when it is available) and the six-letter ISO-8859-2 conversion.
 #include "common/CCRC32.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "SynthData.h"
 #include "export/CFileSWDE20.h"
 #include "sink/CSwdeOutputSink.h"
+#include "swde20/legacy.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 // formatters, on the kinds of values an export writes (coordinates with two decimals, computed radii
 // and areas).
 #include "common/SwdeNumFormat.h"
+#include "swde20/legacy.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "ToolText.h"
 #include "common/CSwdeClock.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <CLI/CLI.hpp>
 

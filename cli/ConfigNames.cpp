@@ -3,6 +3,7 @@
 #include "common/SwdeText.h"
 #include "config/CFileSWDE20IniRead.h"
 #include "export/SwdeValueMethods.h"
+#include "swde20/legacy.h"
 
 #include <algorithm>
 

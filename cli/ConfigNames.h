@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace swde20 {
 class CFileSWDE20IniRead;
+}
+using swde20::CFileSWDE20IniRead;
 
 struct SwdeConfigNames {
     struct Object {

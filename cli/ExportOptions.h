@@ -6,6 +6,7 @@
 #include "common/COrvTypes.h"
 #include "common/CSwdeFileIO.h"
 #include "common/CSwdeSNItemVal.h"
+#include "swde20/legacy.h"
 
 #include <memory>
 #include <string>

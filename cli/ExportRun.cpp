@@ -16,6 +16,7 @@
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
 #include "export/SwdeValueMethods.h"
+#include "swde20/legacy.h"
 
 #include <cerrno>
 #include <chrono>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/CSwdeObject.h"
+#include "swde20/legacy.h"
 
 #include <functional>
 #include <string>

@@ -5,6 +5,7 @@
 #include "ToolText.h"
 #include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <simdjson.h>
 

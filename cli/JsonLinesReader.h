@@ -5,6 +5,7 @@
 
 #include "InputSource.h"
 #include "common/CSwdeObject.h"
+#include "swde20/legacy.h"
 
 #include <cstddef>
 #include <cstdio>

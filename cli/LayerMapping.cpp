@@ -5,6 +5,7 @@
 #include "ConfigNames.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <toml++/toml.h>
 

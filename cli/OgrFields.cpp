@@ -5,6 +5,7 @@
 #include "LayerMapping.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <ogr_feature.h>
 

@@ -3,6 +3,7 @@
 #include "OgrGeometry.h"
 
 #include "common/COrvTypes.h"
+#include "swde20/legacy.h"
 
 #include <ogr_geometry.h>
 

@@ -3,6 +3,7 @@
 #include "PackedObjects.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <algorithm>
 #include <cstdint>

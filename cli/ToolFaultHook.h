@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/CSwdeFileIO.h"
+#include "swde20/legacy.h"
 
 #include <cerrno>
 #include <cstdlib>

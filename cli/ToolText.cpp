@@ -2,6 +2,7 @@
 #include "ToolText.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/COrvTypes.h"
+#include "swde20/legacy.h"
 
 #include <cstddef>
 #include <string>

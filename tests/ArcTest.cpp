@@ -1,6 +1,7 @@
 // Arc geometry of the common layer: the circle through three points, the turning sense and the
 // direction angle.
 #include "common/GMArc.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "common/COrvTypes.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "ConfigFixture.h"
 
 #include "export/CFileSWDE20.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

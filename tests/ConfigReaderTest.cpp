@@ -3,6 +3,7 @@
 #include "ConfigFixture.h"
 
 #include "common/SwdeMessages.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeNumFormat.h"
+#include "swde20/legacy.h"
 
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
@@ -17,7 +18,7 @@
 using namespace swdetest;
 
 struct DictionaryTag;
-template <> struct CFileSWDE20Peer<DictionaryTag> {
+template <> struct swde20::CFileSWDE20Peer<DictionaryTag> {
     static COrvError DictVal(CFileSWDE20& e, int dictNo, const char* hostValue, CString& value, bool& matched,
                              bool* report) {
         return e.GetDictVal("OBJ", "ATR", dictNo, hostValue, value, matched, report);

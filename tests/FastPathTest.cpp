@@ -9,6 +9,7 @@
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 #include "sections/CSwdeSections.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "records/SwdeGeometry.h"
 #include "records/SwdeGeometryText.h"
+#include "swde20/legacy.h"
 
 #include "common/SwdeMessages.h"
 

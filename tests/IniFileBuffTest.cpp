@@ -2,6 +2,7 @@
 #include "ConfigFixture.h"
 
 #include "config/COrvIniFileBuff.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

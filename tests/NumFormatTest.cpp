@@ -1,6 +1,7 @@
 // The number formatters against snprintf: a table of edge values with their texts, and randomized
 // comparisons over a few million values of the kinds that are hard to round or to lay out.
 #include "common/SwdeNumFormat.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "common/SwdeText.h"
 #include "sink/CSwdeOutputSink.h"
 #include "sink/SwdeTextPass.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "config/CSwdeCompiledConfig.h"
 #include "config/SwdeKeywords.h"
 #include "records/CSwdeRecordBuilder.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

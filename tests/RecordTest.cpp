@@ -6,6 +6,7 @@
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 using namespace swdetest;
 
 struct RecordTag;
-template <> struct CFileSWDE20Peer<RecordTag> {
+template <> struct swde20::CFileSWDE20Peer<RecordTag> {
     static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;

@@ -4,6 +4,7 @@
 
 #include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

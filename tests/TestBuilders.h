@@ -4,6 +4,7 @@
 
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

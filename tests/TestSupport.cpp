@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <atomic>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export/CFileSWDE20.h"
+#include "swde20/legacy.h"
 
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ struct ExporterFixture {
 /// Reaches the private members of the exporter in the foundation tests. Other test areas specialise
 /// CFileSWDE20Peer with a tag of their own.
 struct CommonTestTag;
-template <> struct CFileSWDE20Peer<CommonTestTag> {
+template <> struct swde20::CFileSWDE20Peer<CommonTestTag> {
     /// `text` written to the current output as a line of the channel (into the temporary file, without
     /// checksum, while records are stored).
     static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {

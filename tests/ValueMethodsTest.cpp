@@ -5,6 +5,7 @@
 
 #include "common/SwdeText.h"
 #include "export/SwdeValueMethods.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "SynthData.h"
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <gdal_priv.h>
 #include <ogr_geometry.h>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/CSwdeObject.h"
+#include "swde20/legacy.h"
 
 #include <memory>
 #include <string>

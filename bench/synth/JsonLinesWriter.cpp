@@ -3,6 +3,7 @@
 #include "JsonLinesWriter.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <charconv>
 #include <cstdio>

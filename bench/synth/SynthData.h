@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/CSwdeObject.h"
+#include "swde20/legacy.h"
 
 #include <cstdint>
 #include <string>

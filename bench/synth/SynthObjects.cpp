@@ -4,6 +4,7 @@
 #include "SynthData.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <cmath>
 #include <cstdarg>

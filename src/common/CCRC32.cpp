@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+namespace swde20 {
+
 namespace {
 
 constexpr size_t kSlices = 16;
@@ -224,3 +226,5 @@ uint32_t CCRC32::Combine(uint32_t first, uint32_t secondFromZero, uint64_t lengt
     }
     return MultiplyModPoly(shift, first) ^ secondFromZero;
 }
+
+} // namespace swde20

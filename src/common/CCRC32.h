@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace swde20 {
+
 namespace swde_detail {
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> t{};
@@ -47,3 +49,5 @@ public:
 private:
     static constexpr std::array<uint32_t, 256> table = swde_detail::MakeCrcTable();
 };
+
+} // namespace swde20

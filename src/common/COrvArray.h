@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace swde20 {
+
 /// Growable array of values; new elements are value-initialised (default-constructed).
 template <typename T> class COrvArray {
 public:
@@ -48,3 +50,5 @@ public:
 private:
     std::vector<T> items;
 };
+
+} // namespace swde20

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace swde20 {
+
 struct COrvError::Texts {
     COrvString message;
     COrvString detail;
@@ -46,3 +48,5 @@ void COrvError::RecordPosition(const char* sourceFile, int sourceLine) {
     file = base;
     line = sourceLine;
 }
+
+} // namespace swde20

@@ -5,6 +5,8 @@
 #include "common/COrvString.h"
 #include "common/SwdeApi.h"
 
+namespace swde20 {
+
 /// Result of an operation: code 0 means success; every test for an error reads only the code. Every
 /// successful call of the library returns one, so a result without texts holds none: it is made, moved,
 /// copied and destroyed without touching a string.
@@ -72,3 +74,5 @@ private:
 
 /// Applies SetErrFileAndLine with the current source position.
 #define ORV_ERR(error) ((error).SetErrFileAndLine(__FILE__, __LINE__))
+
+} // namespace swde20

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace swde20 {
+
 COrvString::COrvString(MsgNo id) : str(SwdeMessage(id.id).std()) {}
 
 int COrvString::Compare(const char* other) const {
@@ -108,3 +110,5 @@ bool COrvString::NextField(char separator, COrvString& field, bool first, bool q
     field.Trim();
     return true;
 }
+
+} // namespace swde20

@@ -1,5 +1,6 @@
 // COrvString: the string value of the library (text is Windows-1250 bytes), a thin layer over
-// std::string with the operations the exporter and the configuration reader call. CString is the same type.
+// std::string with the operations the exporter and the configuration reader call. COrvString is the same
+// type.
 #pragma once
 
 #include "common/SwdeApi.h"
@@ -7,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+namespace swde20 {
 
 /// A message number of the module's message table; a COrvString built from one holds that message.
 struct MsgNo {
@@ -99,4 +102,4 @@ private:
     bool tokDone = true; // no field left
 };
 
-using CString = COrvString;
+} // namespace swde20

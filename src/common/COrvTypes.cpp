@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace swde20 {
+
 int16_t COrvToken::FindStr(const COrvToken* table, int count, const char* text) {
     const char* word = text ? text : "";
     for (int i = 0; i < count; ++i) {
@@ -19,3 +21,5 @@ int16_t COrvToken::FindVal(const COrvToken* table, int count, int value) {
     }
     return -1;
 }
+
+} // namespace swde20

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace swde20 {
+
 /// The one sentinel of the library: a double at or above it means "no value".
 constexpr double kSwdeNoValue = 1e30;
 inline bool SwdeIsNoValue(double v) {
@@ -64,3 +66,5 @@ struct SWDE20_API COrvToken {
     /// Position of the entry whose value is `value` among the first `count`, or -1.
     static int16_t FindVal(const COrvToken* table, int count, int value);
 };
+
+} // namespace swde20

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace swde20 {
+
 COrvDateTime CSwdeClock::Now() const {
     if (isFixed)
         return fixed;
@@ -33,3 +35,5 @@ COrvString CSwdeClock::TimeText(const COrvDateTime& when) {
     text.Format("%02d:%02d:%02d", when.hour, when.minute, when.second);
     return text;
 }
+
+} // namespace swde20

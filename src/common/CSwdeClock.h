@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+namespace swde20 {
+
 class SWDE20_API CSwdeClock {
 public:
     /// The current date and time: the fixed one when set, else the local clock.
@@ -30,3 +32,5 @@ private:
     COrvDateTime fixed;
     bool isFixed = false;
 };
+
+} // namespace swde20

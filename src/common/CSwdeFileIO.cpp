@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace swde20 {
+
 FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     ++opens;
     if (faults.openAt != 0 && opens == faults.openAt) {
@@ -144,7 +146,7 @@ size_t CSwdeFileIO::TranslateCrLf(char* buffer, size_t got) {
     return out;
 }
 
-COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream) {
+COrvError SwdeFileOpen(CSwdeFileIO& io, const COrvString& path, const COrvString& mode, FILE*& stream) {
     if (path.IsEmpty() || mode.IsEmpty())
         return COrvError();
     FILE* opened = io.Open(path, mode);
@@ -154,7 +156,7 @@ COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode
     return COrvError();
 }
 
-COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name) {
+COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const COrvString& name) {
     if (!stream)
         return COrvError();
     FILE* closing = stream;
@@ -163,3 +165,5 @@ COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name) {
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileClose, {name}), nullptr, kErrGeneral, false));
     return COrvError();
 }
+
+} // namespace swde20

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace swde20 {
+
 enum class SwdeEol { CrLf, Lf };
 
 class SWDE20_API CSwdeFileIO {
@@ -66,7 +68,10 @@ private:
 
 /// Opens `path` in `mode` into `stream` through the file layer: an empty path or mode opens nothing and
 /// succeeds; a failure is message 3001 with the path.
-SWDE20_API COrvError SwdeFileOpen(CSwdeFileIO& io, const CString& path, const CString& mode, FILE*& stream);
+SWDE20_API COrvError SwdeFileOpen(CSwdeFileIO& io, const COrvString& path, const COrvString& mode,
+                                  FILE*& stream);
 /// Closes `stream` (null is success); the stream counts as closed even when the close fails (message 3002
 /// with `name`), so it is never closed a second time.
-SWDE20_API COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const CString& name);
+SWDE20_API COrvError SwdeFileClose(CSwdeFileIO& io, FILE*& stream, const COrvString& name);
+
+} // namespace swde20

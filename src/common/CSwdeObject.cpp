@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace swde20 {
+
 CSwdeGenObject::CSwdeGenObject()
     : appCode{}, ident{}, ident2{}, headerFlag(false), hostFlag1(true), hostFlag2(true) {
     // hostData1 and hostData2 belong to the host and are left as they are; zero them so that copies of a
@@ -48,3 +50,5 @@ CSwdeObject& CSwdeObject::operator=(const CSwdeObject& other) {
 }
 
 CSwdeObject::~CSwdeObject() = default;
+
+} // namespace swde20

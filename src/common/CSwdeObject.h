@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace swde20 {
+
 /// Vertex flag: an arc runs from this vertex through the next one to the one after.
 constexpr int16_t kVertexArcStart = 0x0008;
 /// Vertex flag: this vertex begins an outer contour.
@@ -75,3 +77,5 @@ public:
     COrvArray<CSwdeAttr> attrs;
     COrvArray<CSwdeRel> rels;
 };
+
+} // namespace swde20

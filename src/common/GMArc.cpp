@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace swde20 {
+
 namespace {
 // Below this sine of the angle between the two chords from `a` the circle is taken as a line: its radius
 // would exceed the chords by a factor of about 1e12, far beyond what a registry arc means.
@@ -53,3 +55,5 @@ double GMVectAngle(const COrvPoint2& centre, const COrvPoint2& p) {
     // A tiny negative angle plus 2 pi rounds to 2 pi itself, which is the same direction as 0.
     return angle >= kGMTwoPi ? 0.0 : angle;
 }
+
+} // namespace swde20

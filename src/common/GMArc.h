@@ -6,6 +6,8 @@
 #include "common/COrvTypes.h"
 #include "common/SwdeApi.h"
 
+namespace swde20 {
+
 /// The double nearest to pi, and twice it (both exact as written).
 constexpr double kGMPi = 3.141592653589793;
 constexpr double kGMTwoPi = 6.283185307179586;
@@ -25,3 +27,5 @@ SWDE20_API double GMArcDirection(const COrvPoint2& a, const COrvPoint2& m, const
 
 /// The direction angle of the vector from `centre` to `p`, in [0, 2 pi); 0 along +x, growing towards +y.
 SWDE20_API double GMVectAngle(const COrvPoint2& centre, const COrvPoint2& p);
+
+} // namespace swde20

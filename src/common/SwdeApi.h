@@ -3,6 +3,8 @@
 // SWDE20_NODISCARD_API marks an exported class whose values must not be ignored.
 #pragma once
 
+namespace swde20 {
+
 #if defined(SWDE20_STATIC)
 #define SWDE20_API
 #define SWDE20_NODISCARD_API [[nodiscard]]
@@ -17,3 +19,5 @@
 #define SWDE20_API __attribute__((visibility("default")))
 #define SWDE20_NODISCARD_API [[nodiscard, gnu::visibility("default")]]
 #endif
+
+} // namespace swde20

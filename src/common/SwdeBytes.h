@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace swde20 {
+
 namespace swde_bytes {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -126,3 +128,5 @@ inline const char* FindLineEnd(const char* p, const char* end) {
 }
 
 } // namespace swde_bytes
+
+} // namespace swde20

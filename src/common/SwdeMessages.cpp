@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace swde20 {
+
 namespace {
 struct MessageEntry {
     int id;
@@ -206,3 +208,5 @@ COrvString SwdeFormatMsg(int id, std::initializer_list<SwdeFmtArg> args) {
     COrvString pattern = SwdeMessage(id);
     return SwdeFormat(pattern.c_str(), args);
 }
+
+} // namespace swde20

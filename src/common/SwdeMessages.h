@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace swde20 {
+
 /// Message numbers of the table.
 enum SwdeMsgId {
     kMsgFileOpen = 3001,
@@ -113,3 +115,5 @@ struct SWDE20_API SwdeFmtArg {
 SWDE20_API COrvString SwdeFormat(const char* pattern, std::initializer_list<SwdeFmtArg> args);
 /// Formats message `id` of the table with `args`.
 SWDE20_API COrvString SwdeFormatMsg(int id, std::initializer_list<SwdeFmtArg> args);
+
+} // namespace swde20

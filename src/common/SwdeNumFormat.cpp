@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace swde20 {
+
 namespace {
 
 constexpr int kG15Digits = 15;
@@ -407,3 +409,5 @@ size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf) {
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }
+
+} // namespace swde20

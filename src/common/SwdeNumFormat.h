@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+namespace swde20 {
+
 /// Room enough for any "%.15lg" or "%.lf" text of a double, with its terminating zero ("%.lf" of the
 /// largest double has 309 digits).
 constexpr size_t kSwdeNumBuf = 400;
@@ -28,3 +30,5 @@ constexpr size_t kSwdeDateBuf = 64;
 /// Writes the date of `value` as printf's "%04hi.%02hi.%02hi", followed by "-%02hi:%02hi:%02hi" with
 /// the time of day when `withTime` is set, into `buf` (at least kSwdeDateBuf bytes); returns the length.
 SWDE20_API size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf);
+
+} // namespace swde20

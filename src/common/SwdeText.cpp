@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+namespace swde20 {
+
 void SwdeCopyField(char* dst, size_t width, std::string_view src) {
     if (width == 0)
         return;
@@ -310,3 +312,5 @@ bool SwdeIsoKeeps(char ch) {
 }
 
 constexpr std::array<bool, 256> kSwdeCodeBytes = MakeCodeBytes();
+
+} // namespace swde20

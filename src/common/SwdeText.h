@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace swde20 {
+
 /// Length of a zero-terminated text in a field of `width` bytes, never reading past the field (nor past
 /// the terminating zero, so a shorter C string may be given).
 inline size_t SwdeFieldLen(const char* field, size_t width) {
@@ -224,3 +226,5 @@ SWDE20_API std::string SwdeUpperKey(std::string_view text);
 SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
 /// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.
 SWDE20_API int SwdeCollate(const char* a, const char* b, size_t maxChars);
+
+} // namespace swde20

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+namespace swde20 {
+
 namespace {
 
 bool FileExists(const COrvString& path) {
@@ -60,8 +62,8 @@ bool IsIdNumberKey(const COrvString& key) {
 
 } // namespace
 
-COrvError CFileSWDE20IniRead::ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile,
-                                      CString& zrValue) {
+COrvError CFileSWDE20IniRead::ReadCfg(const COrvString& sysDir, const COrvString& altDir,
+                                      const COrvString& idFile, COrvString& zrValue) {
     COrvError err = ReadAppNum(sysDir, idFile, zrValue);
     if (err.IsFatal())
         return ORV_ERR(err);
@@ -83,7 +85,7 @@ COrvError CFileSWDE20IniRead::ReadCfg(const CString& sysDir, const CString& altD
     return ORV_ERR(reader.ReadSections());
 }
 
-COrvError CFileSWDE20IniRead::ReadAppNum(const CString& dir, const CString& file, CString& zrValue) {
+COrvError CFileSWDE20IniRead::ReadAppNum(const COrvString& dir, const COrvString& file, COrvString& zrValue) {
     COrvString path = dir + file;
     COrvIniFileBuff ini(path);
     COrvError err = LoadFile(ini, path);
@@ -103,3 +105,5 @@ COrvError CFileSWDE20IniRead::ReadAppNum(const CString& dir, const CString& file
     }
     return COrvError();
 }
+
+} // namespace swde20

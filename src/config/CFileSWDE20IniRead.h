@@ -10,6 +10,8 @@
 #include "common/SwdeApi.h"
 #include "config/SwdeConfigRecords.h"
 
+namespace swde20 {
+
 class COrvIniFileBuff;
 
 /// The configuration tables and their reader.
@@ -29,7 +31,8 @@ public:
     /// `sysDir` + iniName with the copies `sysDir` + "Users" + iniName and `altDir` + iniName (none when
     /// `altDir` is empty) merged over it, and appends what it finds to the tables. The first error ends
     /// the reading; an error about a line carries "file:line" of that line as its detail.
-    COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile, CString& zrValue);
+    COrvError ReadCfg(const COrvString& sysDir, const COrvString& altDir, const COrvString& idFile,
+                      COrvString& zrValue);
 
     COrvString iniName;
     COrvArray<CSwdeItemVal> snConf;
@@ -42,5 +45,7 @@ public:
 
 protected:
     /// Reads the "ZR" value of the [IDENTIFICATION_NUMBER] section of `dir` + `file`.
-    COrvError ReadAppNum(const CString& dir, const CString& file, CString& zrValue);
+    COrvError ReadAppNum(const COrvString& dir, const COrvString& file, COrvString& zrValue);
 };
+
+} // namespace swde20

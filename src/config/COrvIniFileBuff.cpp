@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace swde20 {
+
 namespace {
 
 const COrvString kNoText;
@@ -261,3 +263,5 @@ const COrvString& COrvIniFileBuff::GetFileName() const {
         return kNoText;
     return files[static_cast<size_t>(sections[static_cast<size_t>(curSection)].file)];
 }
+
+} // namespace swde20

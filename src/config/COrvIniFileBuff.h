@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace swde20 {
+
 /// INI buffer: load a file, merge copies over it, then step through sections and their keys.
 ///
 /// Lines: "[NAME]" opens a section; "key=value" belongs to the section above it; lines starting with
@@ -103,3 +105,5 @@ private:
     COrvString failPath;
     uint32_t failChar = 0;
 };
+
+} // namespace swde20

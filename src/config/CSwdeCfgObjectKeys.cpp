@@ -7,6 +7,8 @@
 #include "config/CSwdeValueFields.h"
 #include "config/SwdeKeywords.h"
 
+namespace swde20 {
+
 namespace {
 
 bool IsKey(const COrvString& key, const char* word) {
@@ -161,3 +163,5 @@ COrvError CSwdeCfgReader::ReadGroupKey() {
     }
     return COrvError();
 }
+
+} // namespace swde20

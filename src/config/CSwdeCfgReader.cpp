@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace swde20 {
+
 CSwdeCfgReader::CSwdeCfgReader(CFileSWDE20IniRead& config, COrvIniFileBuff& buffer,
                                const COrvString& lastCopyPath)
     : cfg(config), ini(buffer), configPath(lastCopyPath) {}
@@ -203,3 +205,5 @@ CSwdeCfgReader::SourcePos CSwdeCfgReader::CurrentPos() const {
 int CSwdeCfgReader::Line() const {
     return ini.GetLineNo();
 }
+
+} // namespace swde20

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace swde20 {
+
 class COrvIniFileBuff;
 class CSwdeValueFields;
 
@@ -76,3 +78,5 @@ private:
     int curGroup = -1;
     int curDict = -1;
 };
+
+} // namespace swde20

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace swde20 {
+
 namespace {
 
 // The code an entry carries when its field is present but empty.
@@ -102,3 +104,5 @@ COrvError CSwdeCfgReader::ReadSnKey() {
     cfg.snConf.Add(std::move(item));
     return COrvError();
 }
+
+} // namespace swde20

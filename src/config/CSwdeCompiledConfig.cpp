@@ -9,6 +9,8 @@
 #include <cstring>
 #include <unordered_set>
 
+namespace swde20 {
+
 namespace {
 
 // Method numbers of an attribute conversion: dictionaries, and the creation method that writes numbers
@@ -42,10 +44,10 @@ bool IsWrittenRelation(int type) {
 // Why the records of a conversion cannot be written, as a text of the message table, or empty when they
 // can: codes that would break their lines, and types the SP section and the record header need.
 // Relations of types other than R, S, A and E are neither written nor declared.
-CString UnwritableReason(const CSwgCodeConv& conv) {
+COrvString UnwritableReason(const CSwgCodeConv& conv) {
     const std::string_view appType = SwdeField(conv.appType);
     if (!SwdeIsWritableCode(appType))
-        return SwdeFormatMsg(kMsgCaptionBadCode, {CString(appType)});
+        return SwdeFormatMsg(kMsgCaptionBadCode, {COrvString(appType)});
     if (conv.baseType < kBaseRD || conv.baseType > kBaseRO)
         return SwdeMessage(kMsgCaptionNoBaseType);
     for (const CSwgAttrConv& attr : conv.attrs) {
@@ -58,7 +60,7 @@ CString UnwritableReason(const CSwgCodeConv& conv) {
         if ((IsWrittenRelation(rel.type) || rel.type == kRelE) && !SwdeIsWritableCode(rel.name.view()))
             return SwdeFormatMsg(kMsgCaptionBadCode, {rel.name});
     }
-    return CString();
+    return COrvString();
 }
 
 CSwdeCompiledConversion CompileConversion(const CSwgCodeConv& conv, const COrvString& iniName) {
@@ -79,9 +81,9 @@ CSwdeCompiledConversion CompileConversion(const CSwgCodeConv& conv, const COrvSt
             out.declaredRels.push_back(static_cast<int>(out.rels.size()));
         out.rels.push_back(std::move(compiled));
     }
-    CString reason = UnwritableReason(conv);
+    COrvString reason = UnwritableReason(conv);
     if (!reason.IsEmpty())
-        out.unwritable = SwdeFormatMsg(kMsgUnwritableConversion, {CString(out.appType), iniName, reason});
+        out.unwritable = SwdeFormatMsg(kMsgUnwritableConversion, {COrvString(out.appType), iniName, reason});
     return out;
 }
 
@@ -128,3 +130,5 @@ const CSwdeCompiledDict* CSwdeCompiledConfig::Dict(int number) const {
     }
     return nullptr;
 }
+
+} // namespace swde20

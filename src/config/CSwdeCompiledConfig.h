@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace swde20 {
+
 /// How an attribute's value is made from the host's value.
 enum class SwdeValueRule {
     Plain,      ///< a text as it is; numbers and dates formatted by the attribute's type
@@ -111,3 +113,5 @@ template <typename TypeAt> int SwdeSearchAppType(int count, TypeAt typeAt, std::
     }
     return -1;
 }
+
+} // namespace swde20

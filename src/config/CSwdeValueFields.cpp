@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+namespace swde20 {
+
 bool CSwdeValueFields::Next(COrvString& field) {
     bool found = text.StrTok(sep, field, first, true, '\0');
     first = false;
@@ -79,3 +81,5 @@ int32_t SwdeLeadingInt(const COrvString& field) {
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(scanned);
 }
+
+} // namespace swde20

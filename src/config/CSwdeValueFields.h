@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace swde20 {
+
 /// Steps through the fields of a value split at the separator. The value is tokenized from its own
 /// copy, so the caller's text is never touched.
 class CSwdeValueFields {
@@ -37,3 +39,5 @@ bool SwdeScanInt(const COrvString& field, int32_t& value);
 /// The leading decimal number of a field (blanks, sign, digits), 0 when the field does not start with
 /// one; a number outside the 32-bit range is held at the nearest limit.
 int32_t SwdeLeadingInt(const COrvString& field);
+
+} // namespace swde20

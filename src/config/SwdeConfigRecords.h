@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace swde20 {
+
 /// One attribute of a code conversion.
 struct CSwgAttrConv {
     COrvString name;    // SWDE attribute code, matched case-sensitively against the host attribute
@@ -74,3 +76,5 @@ struct CSwdeItemVal {
 struct CSWDEAppType {
     COrvString text;
 };
+
+} // namespace swde20

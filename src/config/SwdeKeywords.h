@@ -6,6 +6,8 @@
 
 #include "common/COrvTypes.h"
 
+namespace swde20 {
+
 /// Record base types, searched with count 5: "" 0, "RD" 1, "RP" 2, "RO" 4, "RL" 3.
 inline constexpr COrvToken kBaseTypeTokens[] = {{"", 0}, {"RD", 1}, {"RP", 2}, {"RO", 4}, {"RL", 3}};
 inline constexpr int kBaseTypeCount = 5;
@@ -37,3 +39,5 @@ inline const char* SwdeTokenWord(const COrvToken* table, int count, int value) {
     const int16_t pos = COrvToken::FindVal(table, count, value);
     return pos < 0 ? "" : table[pos].text;
 }
+
+} // namespace swde20

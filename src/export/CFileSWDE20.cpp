@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace swde20 {
+
 // The sections write their lines through the exporter's output, with checksum.
 class CFileSWDE20::SectionOut : public CSwdeLineSink {
 public:
@@ -19,9 +21,9 @@ private:
     CFileSWDE20& exporter;
 };
 
-CFileSWDE20::CFileSWDE20(const CString& exportPath_, const CString& reportPath_,
+CFileSWDE20::CFileSWDE20(const COrvString& exportPath_, const COrvString& reportPath_,
                          COrvArray<CSwdeSNItemVal>& snItems_, const int& hostNumber_, int& exportedCount_,
-                         const CString& tempDir_, const char* coordSysName_, const char* snTR_,
+                         const COrvString& tempDir_, const char* coordSysName_, const char* snTR_,
                          const char* snTO_, const char* snZN_, const char* snZR_)
     : exportPath(exportPath_), tempDir(tempDir_), snItems(snItems_), hostNumber(hostNumber_),
       exportedCount(exportedCount_), coordSysName(coordSysName_), snTR(snTR_), snTO(snTO_), snZN(snZN_),
@@ -36,7 +38,7 @@ CFileSWDE20::~CFileSWDE20() {
     }
 }
 
-COrvError CFileSWDE20::ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile) {
+COrvError CFileSWDE20::ReadCfg(const COrvString& sysDir, const COrvString& altDir, const COrvString& idFile) {
     return ORV_ERR(CFileSWDE20IniRead::ReadCfg(sysDir, altDir, idFile, snZR));
 }
 
@@ -63,7 +65,7 @@ CSwdeSNValues CFileSWDE20::SNValues(const CCoorSyst* system) const {
 }
 
 namespace {
-const CCoorSyst* FindSystem(const COrvArray<CCoorSyst>& systems, const CString& name) {
+const CCoorSyst* FindSystem(const COrvArray<CCoorSyst>& systems, const COrvString& name) {
     for (const CCoorSyst& candidate : systems) {
         if (candidate.name.CompareNoCase(name) == 0)
             return &candidate;
@@ -163,7 +165,8 @@ void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const c
     reporter.PrintError(errorValue, objCode, item, warning);
 }
 
-void CFileSWDE20::PrintErrMsg(CString& text, int code, const char* objCode, const char* item, bool newLine) {
+void CFileSWDE20::PrintErrMsg(COrvString& text, int code, const char* objCode, const char* item,
+                              bool newLine) {
     reporter.PrintText(text, code, objCode, item, newLine);
 }
 
@@ -173,3 +176,5 @@ COrvError CFileSWDE20::ErrorFileWrite() {
     (void)FileExpClose(false);
     return err;
 }
+
+} // namespace swde20

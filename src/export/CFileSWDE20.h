@@ -24,6 +24,8 @@
 
 #include <vector>
 
+namespace swde20 {
+
 template <typename Tag> struct CFileSWDE20Peer;
 
 /// Calling order: construct; ReadCfg; FileRepOpen and PrintRepHead; FileExpOpen; Export for each object;
@@ -33,9 +35,10 @@ class SWDE20_API CFileSWDE20 : public CFileSWDE20IniRead {
 public:
     /// Keeps references to the host's SN items and counter, which the host keeps alive until the export
     /// is closed; copies the texts. Opens nothing. `tempDir` is a prefix: pass it with its separator.
-    CFileSWDE20(const CString& exportPath, const CString& reportPath, COrvArray<CSwdeSNItemVal>& snItems,
-                const int& hostNumber, int& exportedCount, const CString& tempDir, const char* coordSysName,
-                const char* snTR, const char* snTO, const char* snZN, const char* snZR);
+    CFileSWDE20(const COrvString& exportPath, const COrvString& reportPath,
+                COrvArray<CSwdeSNItemVal>& snItems, const int& hostNumber, int& exportedCount,
+                const COrvString& tempDir, const char* coordSysName, const char* snTR, const char* snTO,
+                const char* snZN, const char* snZR);
     /// An exporter owns its files: it is not copied.
     CFileSWDE20(const CFileSWDE20&) = delete;
     CFileSWDE20& operator=(const CFileSWDE20&) = delete;
@@ -43,7 +46,7 @@ public:
     ~CFileSWDE20() override;
 
     /// Reads the configuration; the identification number file may replace snZR.
-    COrvError ReadCfg(const CString& sysDir, const CString& altDir, const CString& idFile);
+    COrvError ReadCfg(const COrvString& sysDir, const COrvString& altDir, const COrvString& idFile);
 
     /// Compiles the configuration tables for the run and creates the temporary object file that collects
     /// the SO records. The run uses the conversions and dictionaries as they are now: edits of the tables
@@ -61,23 +64,24 @@ public:
     /// Prints an error object under its caption, once per code and keys (null keys match any).
     void PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning);
     /// Prints a ready text (trimmed in place), once per code and keys.
-    void PrintErrMsg(CString& text, int code, const char* objCode, const char* item, bool newLine);
+    void PrintErrMsg(COrvString& text, int code, const char* objCode, const char* item, bool newLine);
     /// Reaction to a failed write of the export or temporary file: reports 3005 and closes the output.
     COrvError ErrorFileWrite();
 
     // Services the host may call.
     void SetIsUtilReady(bool ready) { isUtilReady = ready; }
     bool GetIsUtilReady() const { return isUtilReady; }
-    COrvError GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo,
-                              const char* hostValue1, const char* hostValue2, CString& value, bool& matched,
-                              bool* report);
-    COrvError GetUtilAttrib(const CString& objCode, int method, CString& attrValue, const CString& useAttr,
-                            const char* useText, int useType, const CString& classAttr, const char* classText,
-                            int classType, const CString& suffixAttr, const char* suffixText, int suffixType);
+    COrvError GetDictMultiVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
+                              const char* hostValue1, const char* hostValue2, COrvString& value,
+                              bool& matched, bool* report);
+    COrvError GetUtilAttrib(const COrvString& objCode, int method, COrvString& attrValue,
+                            const COrvString& useAttr, const char* useText, int useType,
+                            const COrvString& classAttr, const char* classText, int classType,
+                            const COrvString& suffixAttr, const char* suffixText, int suffixType);
     /// The code conversion of an application type in the tables, or null when none is configured.
     const CSwgCodeConv* FindCodeConv(const char* appType);
     COrvError BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit,
-                       const char* precinct, const char* sheet, const char* number, CString& identifier);
+                       const char* precinct, const char* sheet, const char* number, COrvString& identifier);
 
     // Settings of this implementation (not part of the host interface).
     /// Line ends of the files written: CR LF (the default) or LF.
@@ -86,10 +90,10 @@ public:
     CSwdeClock& Clock() { return clock; }
     /// The file layer (line ends, fault injection for tests).
     CSwdeFileIO& FileIO() { return fileIO; }
-    const CString& GetTempPath() const { return sink.TempPath(); }
+    const COrvString& GetTempPath() const { return sink.TempPath(); }
     /// True while the report is open: after FileRepOpen, until FileRepClose or a failed write to it.
     bool IsReportOpen() const { return reporter.IsOpen(); }
-    const CString& GetSnZR() const { return snZR; }
+    const COrvString& GetSnZR() const { return snZR; }
     /// The messages printed so far, one entry per distinct code and keys.
     const COrvArray<CSwdeErrReg>& GetErrReg() const { return reporter.Register(); }
 
@@ -109,25 +113,25 @@ private:
     void StoreRecordUse(int convIndex);
 
     // Dictionary translation (Part of the host services).
-    COrvError GetDictVal(const CString& objCode, const CString& attrName, int dictNo, const char* hostValue,
-                         CString& value, bool& matched, bool* report);
-    COrvError GetReverseDictFldContent(int dictNo, const CString& objCode, const CString& swdeValue,
-                                       bool& matched, bool* report, CString* hostValue1, CString* hostValue2,
-                                       CString* extra);
+    COrvError GetDictVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
+                         const char* hostValue, COrvString& value, bool& matched, bool* report);
+    COrvError GetReverseDictFldContent(int dictNo, const COrvString& objCode, const COrvString& swdeValue,
+                                       bool& matched, bool* report, COrvString* hostValue1,
+                                       COrvString* hostValue2, COrvString* extra);
 
-    CString exportPath;
-    CString tempDir;
+    COrvString exportPath;
+    COrvString tempDir;
     COrvArray<CSwdeSNItemVal>& snItems;
     int hostNumber;
     int& exportedCount;
-    CString coordSysName;
-    CString snTR;
-    CString snTO;
-    CString snZN;
-    CString snZR;
-    CString utilDict1;
-    CString utilDict2;
-    CString utilDict3;
+    COrvString coordSysName;
+    COrvString snTR;
+    COrvString snTO;
+    COrvString snZN;
+    COrvString snZR;
+    COrvString utilDict1;
+    COrvString utilDict2;
+    COrvString utilDict3;
     bool isUtilReady = false;
 
     CSwdeFileIO fileIO; // shared by every file of the run, so its settings and faults apply to all
@@ -150,3 +154,5 @@ private:
     };
     std::vector<ConversionUse> conversionUse;
 };
+
+} // namespace swde20

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace swde20 {
+
 namespace {
 
 // The host is meant to pass texts; a null pointer is taken as the empty text rather than read.
@@ -35,7 +37,7 @@ enum IdMethod {
 /// A boundary point identifier: the prefix decides whether the unit or the alternative unit leads, and
 /// whether the precinct is written.
 COrvError BuildPointIdd(const char* prefix, const char* altUnit, const char* unit,
-                        const std::string& precinct, const char* number, CString& identifier) {
+                        const std::string& precinct, const char* number, COrvString& identifier) {
     int index = COrvToken::FindStr(kPointPrefixTokens, kPointPrefixCount, prefix);
     if (index < 1)
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgBadPointPrefix, {prefix}), nullptr, kErrGeneral, false));
@@ -55,7 +57,7 @@ COrvError BuildPointIdd(const char* prefix, const char* altUnit, const char* uni
 
 COrvError CFileSWDE20::BuildIDD(int method, const char* prefix, const char* altUnit, const char* unit,
                                 const char* precinct, const char* sheet, const char* number,
-                                CString& identifier) {
+                                COrvString& identifier) {
     prefix = Text(prefix);
     unit = Text(unit);
     sheet = Text(sheet);
@@ -92,7 +94,9 @@ COrvError CFileSWDE20::BuildIDD(int method, const char* prefix, const char* altU
         break;
     }
     // An unknown method is a configuration slip, not a reason to stop the export: warn once per method.
-    CString text = SwdeFormatMsg(kMsgUnknownIdMethod, {method, iniName});
+    COrvString text = SwdeFormatMsg(kMsgUnknownIdMethod, {method, iniName});
     PrintErrMsg(text, kWarnUnknownIdMethod, std::to_string(method).c_str(), nullptr, true);
     return COrvError();
 }
+
+} // namespace swde20

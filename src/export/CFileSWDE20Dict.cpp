@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace swde20 {
+
 namespace {
 
 // Register keys and message arguments hold at most 32 characters of a host value.
@@ -38,8 +40,8 @@ bool MissIsSilent(bool matched, const bool* report) {
 } // namespace
 
 /// Translates a host value, or a pair when `hostValue2` is given, through dictionary `dictNo`.
-COrvError CFileSWDE20::GetDictMultiVal(const CString& objCode, const CString& attrName, int dictNo,
-                                       const char* hostValue1, const char* hostValue2, CString& value,
+COrvError CFileSWDE20::GetDictMultiVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
+                                       const char* hostValue1, const char* hostValue2, COrvString& value,
                                        bool& matched, bool* report) {
     const CDict* dict = FindDict(dicts, dictNo);
     if (!dict) {
@@ -61,24 +63,25 @@ COrvError CFileSWDE20::GetDictMultiVal(const CString& objCode, const CString& at
         return ORV_ERR(COrvError());
     value.Empty();
     std::string item = KeyText(first);
-    CString text =
+    COrvString text =
         SwdeFormatMsg(kMsgNoDictValue, {iniName, dictNo, item.c_str(), KeyText(hostValue2).c_str()});
     PrintErrMsg(text, kWarnNoDictValue, std::to_string(dictNo).c_str(), item.c_str(), true);
     return ORV_ERR(COrvError());
 }
 
 /// Translates one host value through dictionary `dictNo`.
-COrvError CFileSWDE20::GetDictVal(const CString& objCode, const CString& attrName, int dictNo,
-                                  const char* hostValue, CString& value, bool& matched, bool* report) {
+COrvError CFileSWDE20::GetDictVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
+                                  const char* hostValue, COrvString& value, bool& matched, bool* report) {
     COrvError err = GetDictMultiVal(objCode, attrName, dictNo, hostValue, nullptr, value, matched, report);
     return ORV_ERR(err);
 }
 
 /// Finds the entry of dictionary `dictNo` whose SWDE value is `swdeValue` (ignoring case) and hands back
 /// its host values and extra text through the pointers that are not null.
-COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCode, const CString& swdeValue,
-                                                bool& matched, bool* report, CString* hostValue1,
-                                                CString* hostValue2, CString* extra) {
+COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const COrvString& objCode,
+                                                const COrvString& swdeValue, bool& matched, bool* report,
+                                                COrvString* hostValue1, COrvString* hostValue2,
+                                                COrvString* extra) {
     const CDict* dict = FindDict(dicts, dictNo);
     if (!dict)
         return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false));
@@ -96,10 +99,12 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const CString& objCo
     }
     if (MissIsSilent(matched, report))
         return ORV_ERR(COrvError());
-    for (CString* output : {hostValue1, hostValue2, extra}) {
+    for (COrvString* output : {hostValue1, hostValue2, extra}) {
         if (output)
             output->Empty();
     }
     return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoReverseDictValue, {iniName, dictNo, swdeValue, objCode}), "",
                              kErrNoReverseDictValue, false));
 }
+
+} // namespace swde20

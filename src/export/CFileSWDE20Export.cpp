@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace swde20 {
+
 namespace {
 
 void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const std::string& name, int type) {
@@ -62,24 +64,24 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
             WarnMissingAttr(convIndex, warning.index);
             continue;
         }
-        const CString appType(conv.appType);
+        const COrvString appType(conv.appType);
         if (warning.kind == Kind::MissingRel) {
-            const CString name(warning.item);
+            const COrvString name(warning.item);
             if (!reporter.IsTextSuppressed(kWarnNoRelation, appType, name)) {
-                CString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
+                COrvString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
                 PrintErrMsg(text, kWarnNoRelation, appType, name, true);
             }
         } else if (warning.kind == Kind::NoDictValue) {
             const std::string dictNo = std::to_string(warning.dictNo);
-            CString text = SwdeFormatMsg(kMsgNoDictValue,
-                                         {compiled.IniName(), warning.dictNo, warning.item.c_str(), ""});
+            COrvString text = SwdeFormatMsg(kMsgNoDictValue,
+                                            {compiled.IniName(), warning.dictNo, warning.item.c_str(), ""});
             PrintErrMsg(text, kWarnNoDictValue, dictNo.c_str(), warning.item.c_str(), true);
         } else {
             const CSwdeCompiledAttr& attr = conv.attrs[static_cast<size_t>(warning.index)];
-            const CString name(attr.name);
+            const COrvString name(attr.name);
             if (reporter.IsTextSuppressed(kWarnValueNotHeld, appType, name))
                 continue;
-            CString text =
+            COrvString text =
                 SwdeFormatMsg(warning.kind == Kind::NumberNotHeld ? kMsgNumberNotHeld : kMsgDateNotHeld,
                               {name, SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, attr.type), appType});
             PrintErrMsg(text, kWarnValueNotHeld, appType, name, true);
@@ -98,10 +100,10 @@ void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
     char& warned = use.warned[static_cast<size_t>(attr)];
     if (warned)
         return;
-    const CString appType(conv.appType);
-    const CString name(conv.attrs[static_cast<size_t>(attr)].name);
+    const COrvString appType(conv.appType);
+    const COrvString name(conv.attrs[static_cast<size_t>(attr)].name);
     if (!reporter.IsTextSuppressed(kWarnNoAttribute, appType, name)) {
-        CString text = SwdeFormatMsg(kMsgNoAttribute, {name, appType});
+        COrvString text = SwdeFormatMsg(kMsgNoAttribute, {name, appType});
         PrintErrMsg(text, kWarnNoAttribute, appType, name, true);
     }
     warned = reporter.IsTextSuppressed(kWarnNoAttribute, appType, name);
@@ -136,6 +138,8 @@ void CFileSWDE20::StoreRecordUse(int convIndex) {
     }
     for (int r : conv.declaredRels)
         Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
-    sections.Take(collection, CString(conv.appType), conv.baseType);
+    sections.Take(collection, COrvString(conv.appType), conv.baseType);
     use.merged = true;
 }
+
+} // namespace swde20

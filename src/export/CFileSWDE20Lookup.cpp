@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace swde20 {
+
 const CSwgCodeConv* CFileSWDE20::FindCodeConv(const char* appType) {
     std::string bounded; // a field that may lack its terminating zero
     const int at = SwdeSearchAppType(
@@ -17,3 +19,5 @@ const CSwgCodeConv* CFileSWDE20::FindCodeConv(const char* appType) {
         SwdeView(appType));
     return at >= 0 ? &objects[at] : nullptr;
 }
+
+} // namespace swde20

@@ -5,6 +5,8 @@
 
 #include "common/SwdeMessages.h"
 
+namespace swde20 {
+
 namespace {
 
 enum UtilDictMethod { kDictUseClasses = 101, kDictSimplifiedUse = 102, kDictUseClassesAlt = 103 };
@@ -24,10 +26,10 @@ const CDict* FindDictByMethod(const COrvArray<CDict>& dicts, int method) {
 }
 
 /// A then B then the suffix, with "-" between two non-empty parts; equal parts are written once.
-CString JoinDesignation(const CString& partA, const CString& partB, const char* suffix) {
+COrvString JoinDesignation(const COrvString& partA, const COrvString& partB, const char* suffix) {
     if (partA == partB)
         return partB + suffix;
-    CString joined = partA;
+    COrvString joined = partA;
     if (!partA.IsEmpty() && !partB.IsEmpty())
         joined += "-";
     joined += partB;
@@ -35,8 +37,8 @@ CString JoinDesignation(const CString& partA, const CString& partB, const char* 
     return joined;
 }
 
-void SelectUtilValue(int method, const CString& value1, const CString& value2, const CString& value3,
-                     CString& attrValue) {
+void SelectUtilValue(int method, const COrvString& value1, const COrvString& value2, const COrvString& value3,
+                     COrvString& attrValue) {
     switch (method) {
     case kUtilFirst:
     case kUtilFirstAlt:
@@ -55,10 +57,10 @@ void SelectUtilValue(int method, const CString& value1, const CString& value2, c
 
 } // namespace
 
-COrvError CFileSWDE20::GetUtilAttrib(const CString& objCode, int method, CString& attrValue,
-                                     const CString& useAttr, const char* useText, int /*useType*/,
-                                     const CString& classAttr, const char* classText, int /*classType*/,
-                                     const CString& /*suffixAttr*/, const char* suffixText,
+COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrvString& attrValue,
+                                     const COrvString& useAttr, const char* useText, int /*useType*/,
+                                     const COrvString& classAttr, const char* classText, int /*classType*/,
+                                     const COrvString& /*suffixAttr*/, const char* suffixText,
                                      int /*suffixType*/) {
     if (isUtilReady) {
         SelectUtilValue(method, utilDict1, utilDict2, utilDict3, attrValue);
@@ -66,7 +68,7 @@ COrvError CFileSWDE20::GetUtilAttrib(const CString& objCode, int method, CString
     }
     // A host text missing from the simplified dictionary is used as it stands; one that the dictionary
     // rewrites is reported, so the user sees which designations were changed on the way out.
-    auto normalise = [&](const CString& attr, const char* value, CString& part) -> COrvError {
+    auto normalise = [&](const COrvString& attr, const char* value, COrvString& part) -> COrvError {
         part = value;
         if (part.IsEmpty())
             return COrvError();
@@ -74,20 +76,20 @@ COrvError CFileSWDE20::GetUtilAttrib(const CString& objCode, int method, CString
         if (!simplified)
             return ORV_ERR(
                 COrvError(SwdeMessage(kMsgNoSimplifiedUseDict), "", kErrNoSimplifiedUseDict, false));
-        CString translation;
+        COrvString translation;
         bool matched = false;
         bool report = false;
         COrvError err = GetDictVal(objCode, attr, simplified->number, value, translation, matched, &report);
         if (err.GetCode() != 0 || !matched)
             return ORV_ERR(err);
         if (translation.Compare(value) != 0) {
-            CString text = SwdeFormatMsg(kMsgValueChanged, {attr, value, translation, objCode});
+            COrvString text = SwdeFormatMsg(kMsgValueChanged, {attr, value, translation, objCode});
             PrintErrMsg(text, kWarnValueChanged, objCode, value, true);
         }
         part = translation;
         return COrvError();
     };
-    CString partA, partB;
+    COrvString partA, partB;
     COrvError err = normalise(useAttr, Text(useText), partA);
     if (err.GetCode() == 0)
         err = normalise(classAttr, Text(classText), partB);
@@ -98,7 +100,7 @@ COrvError CFileSWDE20::GetUtilAttrib(const CString& objCode, int method, CString
         FindDictByMethod(dicts, method == kUtilFirstAlt ? kDictUseClassesAlt : kDictUseClasses);
     if (!classes)
         return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false));
-    CString value1, value2, value3;
+    COrvString value1, value2, value3;
     bool matched = false;
     err = GetReverseDictFldContent(classes->number, objCode, JoinDesignation(partA, partB, Text(suffixText)),
                                    matched, nullptr, &value1, &value2, &value3);
@@ -111,3 +113,5 @@ COrvError CFileSWDE20::GetUtilAttrib(const CString& objCode, int method, CString
     SelectUtilValue(method, utilDict1, utilDict2, utilDict3, attrValue);
     return COrvError();
 }
+
+} // namespace swde20

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace swde20 {
+
 namespace {
 
 // Message texts of this helper, in UTF-8 like the message table; handed out in Windows-1250.
@@ -46,8 +48,8 @@ CSwdeAttr* FindAttr(CSwdeObject& object, const char* name) {
 /// One resolved parameter: its text, and the attribute code it came from (the computed attribute's own
 /// code for a literal or an empty parameter, so that messages always name an attribute).
 struct Input {
-    CString text;
-    CString attr;
+    COrvString text;
+    COrvString attr;
 };
 
 /// What the computation is for: the conversion's code and the computed attribute.
@@ -61,7 +63,7 @@ COrvError InputError(const char* pattern, const char* input, const Target& targe
     return COrvError(text, nullptr, kErrGeneral, false);
 }
 
-COrvError ResolveInput(CSwdeObject& object, const CString& param, const Target& target, Input& input) {
+COrvError ResolveInput(CSwdeObject& object, const COrvString& param, const Target& target, Input& input) {
     input.attr = target.attr.name;
     input.text.Empty();
     const std::string& p = param.std();
@@ -87,8 +89,8 @@ COrvError ResolveInput(CSwdeObject& object, const CString& param, const Target& 
 
 /// The five parameters of the attribute, resolved in order.
 COrvError ResolveInputs(CSwdeObject& object, const Target& target, Input (&inputs)[5]) {
-    const CString* params[5] = {&target.attr.param1, &target.attr.param2, &target.attr.param3,
-                                &target.attr.param4, &target.attr.param5};
+    const COrvString* params[5] = {&target.attr.param1, &target.attr.param2, &target.attr.param3,
+                                   &target.attr.param4, &target.attr.param5};
     for (int i = 0; i < 5; ++i) {
         COrvError err = ResolveInput(object, *params[i], target, inputs[i]);
         if (err.GetCode() != 0)
@@ -107,7 +109,8 @@ COrvError Located(const COrvError& err, const Target& target) {
 
 // param1 unit, param2 precinct, param3 number, param4 sheet (104, 105) or alternative unit (116),
 // param5 prefix. No method reads both the sheet and the alternative unit, so they share param4.
-COrvError BuildIdentifier(CFileSWDE20& exporter, const Target& target, const Input (&in)[5], CString& value) {
+COrvError BuildIdentifier(CFileSWDE20& exporter, const Target& target, const Input (&in)[5],
+                          COrvString& value) {
     const int method = target.attr.method;
     const char* sheet = method == 116 ? "" : in[3].text.c_str();
     const char* altUnit = method == 116 ? in[3].text.c_str() : "";
@@ -117,14 +120,14 @@ COrvError BuildIdentifier(CFileSWDE20& exporter, const Target& target, const Inp
 }
 
 // param1 land-use designation, param2 class designation, param3 suffix.
-COrvError LandUseValue(CFileSWDE20& exporter, const Target& target, const Input (&in)[5], CString& value) {
+COrvError LandUseValue(CFileSWDE20& exporter, const Target& target, const Input (&in)[5], COrvString& value) {
     COrvError err =
         exporter.GetUtilAttrib(target.conv.appType, target.attr.method, value, in[0].attr, in[0].text, 0,
                                in[1].attr, in[1].text, 0, in[2].attr, in[2].text, 0);
     return err.GetCode() != 0 ? Located(err, target) : err;
 }
 
-COrvError StoreValue(CSwdeObject& object, const Target& target, const CString& value) {
+COrvError StoreValue(CSwdeObject& object, const Target& target, const COrvString& value) {
     if (value.size() >= sizeof(CSwdeAttr::text)) {
         COrvString text = SwdeFormat(Cp1250(kTooLongUtf8), {target.attr.name, target.conv.appType});
         return ORV_ERR(COrvError(text, nullptr, kErrGeneral, false));
@@ -145,12 +148,12 @@ COrvError ApplyOne(CFileSWDE20& exporter, const Target& target, CSwdeObject& obj
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     if (IsIdentifierMethod(target.attr.method)) {
-        CString value;
+        COrvString value;
         err = BuildIdentifier(exporter, target, inputs, value);
         return err.GetCode() != 0 ? ORV_ERR(err) : StoreValue(object, target, value);
     }
     // 114 and 115 select none of the three values: the synthesis runs, the attribute stays as it is.
-    CString value;
+    COrvString value;
     err = LandUseValue(exporter, target, inputs, value);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
@@ -175,3 +178,5 @@ COrvError SwdeApplyValueMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeC
     }
     return COrvError();
 }
+
+} // namespace swde20

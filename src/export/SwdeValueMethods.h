@@ -8,6 +8,8 @@
 #include "common/COrvError.h"
 #include "common/SwdeApi.h"
 
+namespace swde20 {
+
 class CFileSWDE20;
 class CSwdeObject;
 struct CSwgCodeConv;
@@ -22,3 +24,5 @@ SWDE20_API bool SwdeIsValueMethod(int method);
 /// cleared first. The first error ends the work; an error about an input names the attribute.
 SWDE20_API COrvError SwdeApplyValueMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv,
                                            CSwdeObject& object);
+
+} // namespace swde20

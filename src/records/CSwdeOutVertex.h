@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace swde20 {
+
 /// Segment types of a prepared vertex: the segment that starts at it is straight, an arc of less than
 /// half a turn ("OAM") or an arc of half a turn or more ("OAD").
 enum SwdeSegType { kSegStraight = 1, kSegSmallArc = 2, kSegLargeArc = 3 };
@@ -37,3 +39,5 @@ struct CSwdeOutVertex {
     double arcRadius = 0; // signed radius, for the arc types only
     uint32_t flags = 0;
 };
+
+} // namespace swde20

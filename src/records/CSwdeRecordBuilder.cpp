@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace swde20 {
+
 namespace {
 
 // Register keys and message arguments hold at most 32 characters of a host value.
@@ -191,9 +193,9 @@ COrvError TextValue(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, AttrCo
     if (conf.rule == SwdeValueRule::Dictionary) {
         const CSwdeCompiledDict* dict = c.config.Dict(conf.method);
         if (!dict)
-            return ORV_ERR(
-                COrvError(SwdeFormatMsg(kMsgNoDictionary, {CString(c.conv.appType), CString(conf.name)}), "",
-                          kErrNoDictionary, false));
+            return ORV_ERR(COrvError(
+                SwdeFormatMsg(kMsgNoDictionary, {COrvString(c.conv.appType), COrvString(conf.name)}), "",
+                kErrNoDictionary, false));
         auto entry = dict->byHostValue.find(std::string(field));
         if (entry == dict->byHostValue.end()) {
             Warn(c.record, CSwdeRecordWarning::Kind::NoDictValue, c.index, conf.method,
@@ -225,9 +227,9 @@ COrvError AppendAttrLine(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, A
         const size_t control = SwdeFindControlChar(text);
         if (control != std::string_view::npos) {
             const int code = static_cast<unsigned char>(text[control]);
-            return ORV_ERR(COrvError(
-                SwdeFormatMsg(kMsgControlCharInValue, {CString(conf.name), code, CString(c.conv.appType)}),
-                nullptr, kErrGeneral, false));
+            return ORV_ERR(COrvError(SwdeFormatMsg(kMsgControlCharInValue,
+                                                   {COrvString(conf.name), code, COrvString(c.conv.appType)}),
+                                     nullptr, kErrGeneral, false));
         }
     }
     c.record.text.AppendParts("  D, ", std::string_view(conf.name), ", D,", text, "\n");
@@ -301,3 +303,5 @@ COrvError CSwdeRecordBuilder::Build(const CSwdeObject& object, const CSwdeCompil
     record.text.append("X;\n");
     return COrvError();
 }
+
+} // namespace swde20

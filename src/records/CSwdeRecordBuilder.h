@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace swde20 {
+
 /// A warning of the record for the report; its message is made only when the report prints it.
 struct CSwdeRecordWarning {
     enum class Kind {
@@ -53,3 +55,5 @@ public:
     static COrvError Build(const CSwdeObject& object, const CSwdeCompiledConversion& conversion,
                            const CSwdeCompiledConfig& config, CSwdeRecord& record);
 };
+
+} // namespace swde20

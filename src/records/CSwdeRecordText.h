@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace swde20 {
+
 class CSwdeRecordText {
 public:
     void clear() { length = 0; }
@@ -61,3 +63,5 @@ private:
     std::vector<char> room;
     size_t length = 0;
 };
+
+} // namespace swde20

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace swde20 {
+
 namespace {
 constexpr int16_t kContourMarks = kVertexOuterContour | kVertexInnerContour;
 
@@ -219,3 +221,5 @@ void SwdeWriteAreaGeometry(const std::vector<CSwdeOutVertex>& prepared, CSwdeRec
             out.append("  PZ;\n  GX;\n");
     }
 }
+
+} // namespace swde20

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace swde20 {
+
 /// Fails unless the vertices can be one line: none, or two or more without a contour mark after the first.
 COrvError SwdeCheckLineVertices(const COrvArray<CSwdeVertex>& vertices);
 /// Fails for an x or y that is not a finite number: such a point line could not be read.
@@ -33,3 +35,5 @@ COrvError SwdePrepareAreaGeometry(const COrvArray<CSwdeVertex>& vertices,
 COrvError SwdeCheckContourPoints(const std::vector<CSwdeOutVertex>& prepared);
 /// "  GL;", the contour's kind, its point and arc lines, "  PZ;" and "  GX;" of each contour.
 void SwdeWriteAreaGeometry(const std::vector<CSwdeOutVertex>& prepared, CSwdeRecordText& out);
+
+} // namespace swde20

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace swde20 {
+
 namespace {
 // Literal texts with their terminating zero, copied as blocks of known size.
 template <size_t N> size_t Put(char* buf, size_t at, const char (&text)[N]) {
@@ -38,3 +40,5 @@ size_t SwdeFormatArcLine(const CSwdeOutVertex& vertex, char* buf) {
     n += SwdeFormatG15(vertex.arcRadius, buf + n);
     return Put(buf, n, ";\n");
 }
+
+} // namespace swde20

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace swde20 {
+
 /// Room for a point line or an arc line with its terminating zero.
 constexpr size_t kSwdeGeomLineBuf = 3 * kSwdeNumBuf + 16;
 
@@ -26,3 +28,5 @@ inline void SwdeAppendVertexLines(const CSwdeOutVertex& vertex, bool withPoint, 
     if (vertex.segType != kSegStraight)
         out.Added(SwdeFormatArcLine(vertex, out.Room(kSwdeGeomLineBuf)));
 }
+
+} // namespace swde20

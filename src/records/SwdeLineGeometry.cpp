@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace swde20 {
+
 COrvError SwdeCheckLineVertices(const COrvArray<CSwdeVertex>& vertices) {
     const int n = vertices.GetSize();
     if (n == 1)
@@ -49,3 +51,5 @@ void SwdeWriteLineGeometry(const std::vector<CSwdeOutVertex>& prepared, CSwdeRec
             out.append("  GX;\n");
     }
 }
+
+} // namespace swde20

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace swde20 {
+
 namespace {
 
 // Stored keys hold at most 32 characters.
@@ -70,3 +72,5 @@ bool CSwdeErrRegIndex::Contains(const COrvArray<CSwdeErrReg>& reg, int code, con
     }
     return false;
 }
+
+} // namespace swde20

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+namespace swde20 {
+
 class CSwdeErrRegIndex {
 public:
     /// True when an entry of `reg` matches: its code equals `code`, and each key that is given (not null)
@@ -25,3 +27,5 @@ public:
 private:
     std::unordered_multimap<uint64_t, int> positions; // hash of code and keys -> entry
 };
+
+} // namespace swde20

@@ -5,13 +5,15 @@
 #include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 
+namespace swde20 {
+
 namespace {
 // The text form compares keys over 33 characters, the error-object form over 32.
 constexpr size_t kTextFormKeyChars = 33;
 constexpr size_t kErrorFormKeyChars = 32;
 } // namespace
 
-CSwdeReport::CSwdeReport(CSwdeFileIO& io_, const CString& path_) : io(io_), path(path_) {}
+CSwdeReport::CSwdeReport(CSwdeFileIO& io_, const COrvString& path_) : io(io_), path(path_) {}
 
 CSwdeReport::~CSwdeReport() {
     if (file)
@@ -87,7 +89,7 @@ void CSwdeReport::PrintError(const COrvError& error, const char* objCode, const 
 
 // A key of 33 characters or more never matches its stored copy of 32: such a message is printed every
 // time, as the register has always behaved.
-void CSwdeReport::PrintText(CString& text, int code, const char* objCode, const char* item, bool newLine) {
+void CSwdeReport::PrintText(COrvString& text, int code, const char* objCode, const char* item, bool newLine) {
     if (!Registers(code, objCode, item, kTextFormKeyChars))
         return;
     text.Trim();
@@ -99,3 +101,5 @@ void CSwdeReport::PrintText(CString& text, int code, const char* objCode, const 
     }
     Write(out);
 }
+
+} // namespace swde20

@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <string>
 
+namespace swde20 {
+
 class CSwdeReport {
 public:
-    CSwdeReport(CSwdeFileIO& io, const CString& path);
+    CSwdeReport(CSwdeFileIO& io, const COrvString& path);
     /// Closes the report when it is still open, reporting nothing.
     ~CSwdeReport();
     CSwdeReport(const CSwdeReport&) = delete;
@@ -36,7 +38,7 @@ public:
     /// null keys match any).
     void PrintError(const COrvError& error, const char* objCode, const char* item, bool warning);
     /// Prints a ready text, trimmed in place, once per code and keys (compared over 33 characters).
-    void PrintText(CString& text, int code, const char* objCode, const char* item, bool newLine);
+    void PrintText(COrvString& text, int code, const char* objCode, const char* item, bool newLine);
     /// True when PrintText would print nothing for this code and these keys, so a caller can spare
     /// formatting a message that the register holds back.
     bool IsTextSuppressed(int code, const char* objCode, const char* item) const;
@@ -48,8 +50,10 @@ private:
     void Write(const std::string& text);
 
     CSwdeFileIO& io;
-    CString path;
+    COrvString path;
     FILE* file = nullptr;
     COrvArray<CSwdeErrReg> reg;
     CSwdeErrRegIndex index;
 };
+
+} // namespace swde20

@@ -8,9 +8,13 @@
 
 #include <string_view>
 
+namespace swde20 {
+
 class CSwdeLineSink {
 public:
     virtual ~CSwdeLineSink() = default;
     /// Writes one or more whole lines ('\n' ends each); an error ends the section.
     virtual COrvError Line(std::string_view text) = 0;
 };
+
+} // namespace swde20

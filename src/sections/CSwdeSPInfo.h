@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace swde20 {
+
 /// Kinds of a collected definition.
 enum SwdeSPKind { kSPRelation = 1, kSPAttribute = 2 };
 
@@ -22,6 +24,8 @@ struct CSwdeSPInfo {
 struct CSwdeSTInfo {
     int32_t appTypeNum = 0;
     int32_t baseType = 0;
-    COrvArray<CString> attrNames;
-    COrvArray<CString> relNames;
+    COrvArray<COrvString> attrNames;
+    COrvArray<COrvString> relNames;
 };
+
+} // namespace swde20

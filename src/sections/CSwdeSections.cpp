@@ -4,6 +4,8 @@
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
 
+namespace swde20 {
+
 namespace {
 
 // The type field of a "B" line: the word, then one comma, except two after "FL" and none after "SL".
@@ -16,13 +18,13 @@ std::string AttrTypeText(int32_t type) {
     return text;
 }
 
-std::string Upper(const CString& text) {
+std::string Upper(const COrvString& text) {
     return SwdeUpperKey(text.c_str()); // as "%s" prints it: up to its first zero byte
 }
 
 } // namespace
 
-int CSwdeSections::AppTypeNumber(const CString& appType) {
+int CSwdeSections::AppTypeNumber(const COrvString& appType) {
     auto known = typeNumbers.emplace(SwdeUpperKey(appType.view()), appTypes.GetSize());
     if (!known.second)
         return known.first->second;
@@ -31,13 +33,13 @@ int CSwdeSections::AppTypeNumber(const CString& appType) {
     return appTypes.Add(added);
 }
 
-void CSwdeSections::AddName(COrvArray<CString>& names, std::unordered_set<std::string>& keys,
-                            const CString& name) {
+void CSwdeSections::AddName(COrvArray<COrvString>& names, std::unordered_set<std::string>& keys,
+                            const COrvString& name) {
     if (keys.insert(SwdeUpperKey(name.view())).second)
         names.Add(name);
 }
 
-void CSwdeSections::Take(const COrvArray<CSwdeSPInfo>& used, const CString& appType, int baseType) {
+void CSwdeSections::Take(const COrvArray<CSwdeSPInfo>& used, const COrvString& appType, int baseType) {
     for (const CSwdeSPInfo& entry : used) {
         if (spKeys[entry.kind].insert(entry.name.std()).second)
             spInfo.Add(entry);
@@ -113,3 +115,5 @@ COrvError CSwdeSections::WriteST(CSwdeLineSink& out) {
         err = out.Line("SX;\n");
     return ORV_ERR(err);
 }
+
+} // namespace swde20

@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace swde20 {
+
 class CSwdeSections {
 public:
     /// Takes in what one complete record used, in its order: attribute definitions (kind 2) and relation
@@ -24,9 +26,9 @@ public:
     /// once (kind and name compared case-sensitively); ST lists each object type once (types compared
     /// ignoring case, spelled as first met), the first record of a type giving its names as they came
     /// and later records adding the names it does not list ignoring case.
-    void Take(const COrvArray<CSwdeSPInfo>& used, const CString& appType, int baseType);
+    void Take(const COrvArray<CSwdeSPInfo>& used, const COrvString& appType, int baseType);
     /// The number of an object type (ignoring case), appending it when it is new; numbers follow first use.
-    int AppTypeNumber(const CString& appType);
+    int AppTypeNumber(const COrvString& appType);
 
     const COrvArray<CSwdeSPInfo>& SP() const { return spInfo; }
     const COrvArray<CSwdeSTInfo>& ST() const { return stInfo; }
@@ -43,7 +45,7 @@ private:
         std::unordered_set<std::string> attrs; // upper-cased
         std::unordered_set<std::string> rels;
     };
-    void AddName(COrvArray<CString>& names, std::unordered_set<std::string>& keys, const CString& name);
+    void AddName(COrvArray<COrvString>& names, std::unordered_set<std::string>& keys, const COrvString& name);
 
     COrvArray<CSwdeSPInfo> spInfo;
     COrvArray<CSwdeSTInfo> stInfo;
@@ -53,3 +55,5 @@ private:
     std::unordered_map<int, int> typeRecords;                            // object type number -> ST record
     std::vector<TypeNames> stNames;                                      // parallel to stInfo
 };
+
+} // namespace swde20

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace swde20 {
+
 namespace {
 
 void MergeHostItems(COrvArray<CSwdeItemVal>& conf, const COrvArray<CSwdeSNItemVal>& host) {
@@ -20,8 +22,8 @@ void MergeHostItems(COrvArray<CSwdeItemVal>& conf, const COrvArray<CSwdeSNItemVa
         }
         if (name != "ZD" || item.enabled) {
             CSwdeItemVal copy;
-            copy.name = CString(name);
-            copy.value = CString(SwdeField(item.value));
+            copy.name = COrvString(name);
+            copy.value = COrvString(SwdeField(item.value));
             conf.InsertAt(insertAt++, copy);
         }
     }
@@ -40,16 +42,16 @@ std::string ItemLine(const char* name, const char* value) {
     return std::string("  NS, ") + name + ", " + value + "\n";
 }
 
-CString UnwritableItem(std::string_view name, std::string_view value) {
+COrvString UnwritableItem(std::string_view name, std::string_view value) {
     if (name.empty())
-        return CString();
+        return COrvString();
     if (!SwdeIsWritableCode(name))
-        return SwdeFormatMsg(kMsgCaptionBadCode, {CString(name)});
+        return SwdeFormatMsg(kMsgCaptionBadCode, {COrvString(name)});
     size_t control = SwdeFindControlChar(value);
     if (control != std::string_view::npos)
         return SwdeFormatMsg(kMsgCaptionControlChar,
                              {static_cast<int>(static_cast<unsigned char>(value[control]))});
-    return CString();
+    return COrvString();
 }
 
 } // namespace
@@ -99,7 +101,7 @@ COrvError SwdeWriteSNSection(CSwdeLineSink& out, COrvArray<CSwdeItemVal>& conf,
 
 COrvError SwdeCheckSNTexts(const COrvArray<CSwdeItemVal>& conf, const COrvArray<CSwdeSNItemVal>& host,
                            const CSwdeSNValues& values, const CCoorSyst* system) {
-    CString reason;
+    COrvString reason;
     std::string_view failed;
     auto check = [&](std::string_view name, std::string_view value) {
         if (reason.IsEmpty()) {
@@ -122,6 +124,8 @@ COrvError SwdeCheckSNTexts(const COrvArray<CSwdeItemVal>& conf, const COrvArray<
     }
     if (reason.IsEmpty())
         return COrvError();
-    return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableSnItem, {CString(failed), reason}), nullptr,
+    return ORV_ERR(COrvError(SwdeFormatMsg(kMsgUnwritableSnItem, {COrvString(failed), reason}), nullptr,
                              kErrGeneral, false));
 }
+
+} // namespace swde20

@@ -12,11 +12,13 @@
 #include "config/SwdeConfigRecords.h"
 #include "sections/CSwdeLineSink.h"
 
+namespace swde20 {
+
 /// The values of the fixed items: the exporter's TR, TO, ZN and ZR, the coordinate system's code (UX)
 /// and description (OS), and the moment of the file (DN and HR).
 struct CSwdeSNValues {
-    CString tr, to, zn, zr;
-    CString code, description;
+    COrvString tr, to, zn, zr;
+    COrvString code, description;
     COrvDateTime now;
 };
 
@@ -31,3 +33,5 @@ COrvError SwdeWriteSNSection(CSwdeLineSink& out, COrvArray<CSwdeItemVal>& conf,
 /// coordinate system of the run, or null.
 COrvError SwdeCheckSNTexts(const COrvArray<CSwdeItemVal>& conf, const COrvArray<CSwdeSNItemVal>& host,
                            const CSwdeSNValues& values, const CCoorSyst* system);
+
+} // namespace swde20

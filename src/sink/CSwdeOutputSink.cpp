@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace swde20 {
+
 namespace {
 
 // Blocks of the copy of the temporary file into the SWDE file.
@@ -48,7 +50,7 @@ void CSwdeOutputSink::SetTiers(SwdeTextTier text, SwdeCrcTier checksum) {
     crcTier = checksum;
 }
 
-COrvError CSwdeOutputSink::OpenTemp(const CString& tempDir) {
+COrvError CSwdeOutputSink::OpenTemp(const COrvString& tempDir) {
     for (int number = 0; number < 1000000; ++number) {
         tempPath.Format("%sswdeSO%d.$$$", tempDir.c_str(), number);
         FILE* opened = io.Open(tempPath, "wxt");
@@ -98,7 +100,7 @@ void CSwdeOutputSink::SettleChecksum() {
     keptPending = 0;
 }
 
-COrvError CSwdeOutputSink::OpenFile(const CString& path) {
+COrvError CSwdeOutputSink::OpenFile(const COrvString& path) {
     outIsTemp = false;
     return ORV_ERR(SwdeFileOpen(io, path, "wt", out));
 }
@@ -159,7 +161,9 @@ bool CSwdeOutputSink::WriteChecksumLine() {
     return out && io.Write(out, text, static_cast<size_t>(n)) && io.Flush(out);
 }
 
-COrvError CSwdeOutputSink::Close(const CString& name) {
+COrvError CSwdeOutputSink::Close(const COrvString& name) {
     outIsTemp = false;
     return ORV_ERR(SwdeFileClose(io, out, name));
 }
+
+} // namespace swde20

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace swde20 {
+
 class CSwdeOutputSink {
 public:
     explicit CSwdeOutputSink(CSwdeFileIO& io);
@@ -36,14 +38,14 @@ public:
     /// Creates the temporary object file "<tempDir>swdeSO<n>.$$$", the first n from 0 whose name is free,
     /// exclusively (a file or link planted under the name is never written through), as the current
     /// output.
-    COrvError OpenTemp(const CString& tempDir);
-    const CString& TempPath() const { return tempPath; }
+    COrvError OpenTemp(const COrvString& tempDir);
+    const COrvString& TempPath() const { return tempPath; }
     /// Stores a complete record in the temporary file, its text converted in place. False when the write
     /// failed or the temporary file is not the current output.
     bool StoreRecord(CSwdeRecordText& text);
 
     /// Opens the SWDE file at `path` as the current output (message 3001 when it cannot be created).
-    COrvError OpenFile(const CString& path);
+    COrvError OpenFile(const COrvString& path);
     /// Sets the checksum register to all ones: the file's checksum starts at the next byte.
     void StartChecksum() { crc.reg = 0xFFFFFFFFu; }
     /// Writes a line to the current output, converted in place; into the SWDE file's checksum when
@@ -59,7 +61,7 @@ public:
     bool WriteChecksumLine();
 
     /// Closes the current output (message 3002 with `name` when the close fails).
-    COrvError Close(const CString& name);
+    COrvError Close(const COrvString& name);
 
 private:
     bool StoreText(char* text, size_t length, bool padded);
@@ -70,7 +72,7 @@ private:
     SwdeCrcTier crcTier;
     FILE* out = nullptr;
     bool outIsTemp = false;
-    CString tempPath;
+    COrvString tempPath;
     CCRC32 crc;
     // The temporary file as stored: the register, started from zero, of its bytes but CR and LF, their
     // count, the bytes stored, and whether an LF was stored without its CR. The close joins this register
@@ -86,3 +88,5 @@ private:
     std::vector<char> keptBytes;
     size_t keptPending = 0;
 };
+
+} // namespace swde20

@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+namespace swde20 {
+
 namespace {
 
 // The line end at `p` (CR or LF) as the file stores it.
@@ -162,3 +164,5 @@ SwdeStoredText SwdeStoreText(SwdeTextTier tier, char* text, size_t length, bool 
     StoreBytes(p, end, crLf, out, keep, bareLf);
     return {static_cast<size_t>(out - outStart), static_cast<size_t>(keep - kept), bareLf};
 }
+
+} // namespace swde20

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace swde20 {
+
 /// The tiers of the text pass; every tier gives the same bytes as the scalar one.
 enum class SwdeTextTier { Scalar, Sse2, Avx2 };
 
@@ -26,3 +28,5 @@ struct SwdeStoredText {
 /// length + 32 (blocks are written whole). A `padded` text is readable for 31 bytes past its end.
 SwdeStoredText SwdeStoreText(SwdeTextTier tier, char* text, size_t length, bool crLf, char* out, char* kept,
                              bool padded);
+
+} // namespace swde20

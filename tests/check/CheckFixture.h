@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <cstdint>
 #include <stdexcept>

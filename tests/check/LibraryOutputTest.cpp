@@ -8,6 +8,7 @@
 
 #include "common/SwdeText.h"
 #include "config/SwdeKeywords.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "common/CSwdeObject.h"
 #include "common/SwdeText.h"
 #include "config/CFileSWDE20IniRead.h"
+#include "swde20/legacy.h"
 
 #include <cstdint>
 #include <cstring>

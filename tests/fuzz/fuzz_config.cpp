@@ -11,6 +11,7 @@
 #include "config/SwdeKeywords.h"
 #include "export/CFileSWDE20.h"
 #include "export/SwdeValueMethods.h"
+#include "swde20/legacy.h"
 
 #include <cstdint>
 #include <cstdio>

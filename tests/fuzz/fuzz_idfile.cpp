@@ -2,6 +2,7 @@
 // fixed configuration. The read must end with the number taken or kept, or with an error that says
 // why; the number it takes is one line of text that the SN section can hold.
 #include "config/CFileSWDE20IniRead.h"
+#include "swde20/legacy.h"
 
 #include "FuzzFiles.h"
 #include <cstdint>

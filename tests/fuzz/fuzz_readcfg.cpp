@@ -3,6 +3,7 @@
 #include "FuzzFiles.h"
 #include "common/SwdeText.h"
 #include "config/CFileSWDE20IniRead.h"
+#include "swde20/legacy.h"
 
 #include <cstdint>
 #include <cstdlib>

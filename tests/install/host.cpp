@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+using namespace swde20;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: host DIR/\n");

@@ -8,6 +8,7 @@
 #include "common/SwdeText.h"
 #include "export/CFileSWDE20.h"
 #include "export/SwdeValueMethods.h"
+#include "swde20/legacy.h"
 
 #include <memory>
 #include <sstream>

@@ -5,6 +5,7 @@
 #include "ToolProcess.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "SwdeLineSource.h"
 
 #include "common/CCRC32.h"
+#include "swde20/legacy.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace swde20 {
 class CCRC32;
+}
+using swde20::CCRC32;
 
 /// The longest line, line end excluded, that the reader takes in. The format bounds codes (32
 /// characters) and asks values to stay within 255, but writers pass longer values from their

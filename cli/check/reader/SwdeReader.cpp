@@ -6,6 +6,7 @@
 
 #include "SwdeLineSyntax.h"
 #include "common/CCRC32.h"
+#include "swde20/legacy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "SwdeReader.h"
 
 #include "common/SwdeText.h"
+#include "swde20/legacy.h"
 
 #include <cstdio>
 
