@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Exports PostGIS tables with curved and holed geometries through a PG: connection string, from a private
-# PostgreSQL server: its own data directory and socket under a temporary directory, no TCP port, run by an
-# unprivileged user (created when the test runs as root), stopped at the end whatever happens.
+# Exports PostGIS tables with curved and holed geometries, and the addresses they point at (a table without
+# geometry), through a PG: connection string, from a private PostgreSQL server: its own data directory and
+# socket under a temporary directory, no TCP port, run by an unprivileged user (created when the test
+# runs as root), stopped at the end whatever happens.
 # Then the worked example of docs/gis-sources.md: its GeoPackage (written by MAKE_EXAMPLE) loaded into the
 # schema ewid with ogr2ogr, as a user would, and exported through its mapping with schemas=ewid must give
 # the records the GeoPackage gives.
@@ -98,7 +99,7 @@ compare() {
     fi
 }
 
-run --layer G5DZE --layer G5PZG
+run --layer G5DZE --layer G5PZG --layer G5ADR
 compare postgis.swd
 
 # The attribute filter reaches the server through OGR, Polish letters and all.

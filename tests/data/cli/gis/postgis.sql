@@ -1,5 +1,5 @@
--- A PostGIS source of the GIS tests of swde-export: parcels with holes and curves, and boundary points
--- with heights, in tables and columns named after the codes (quoted, as PostgreSQL folds other names to
+-- A PostGIS source of the GIS tests of swde-export: parcels with holes and curves, boundary points
+-- with heights and the parcels' addresses, in tables and columns named after the codes (quoted, as PostgreSQL folds other names to
 -- lower case).
 CREATE EXTENSION postgis;
 
@@ -47,3 +47,16 @@ CREATE TABLE "G5PZG" (
 INSERT INTO "G5PZG" (ident, "G5NRP", "G5ZRD", "G5STB", geom)
 VALUES ('PZG.1', '106101_1.0003.101', 1, 1, ST_GeomFromText('POINT Z (6543100 5712100 187.25)', 2177)),
        ('PZG.2', '106101_1.0003.102', 1, NULL, ST_GeomFromText('POINT Z (6543180 5712100 186.5)', 2177));
+
+-- The addresses the parcels point at: a table without geometry, read because --layer names it.
+CREATE TABLE "G5ADR" (
+    fid serial PRIMARY KEY,
+    ident text,
+    "G5MSC" text,
+    "G5ULC" text,
+    "G5NRA" text
+);
+
+INSERT INTO "G5ADR" (ident, "G5MSC", "G5ULC", "G5NRA")
+VALUES ('ADR.1', 'Łódź', 'Piotrkowska', '104'),
+       ('ADR.2', 'Łódź', 'Piotrkowska', '106');
