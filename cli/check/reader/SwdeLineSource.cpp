@@ -6,8 +6,10 @@
 #include "swde20/legacy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <istream>
+#include <memory>
 
 namespace {
 
@@ -29,34 +31,68 @@ void FeedWithoutCr(CCRC32* crc, const char* data, size_t size) {
 
 } // namespace
 
-CSwdeLineSource::CSwdeLineSource(ReadFn readFn)
-    : read(std::move(readFn)), buffer(kBlock + kSwdeMaxLineLength + 2) {}
+CSwdeLineSource::CSwdeLineSource(ReadFn readFn, SeekFn seekFn)
+    : read(std::move(readFn)), seek(std::move(seekFn)), buffer(kBlock + kSwdeMaxLineLength + 2) {}
 
 CSwdeLineSource CSwdeLineSource::FromFile(std::FILE* file) {
-    return CSwdeLineSource([file](char* out, size_t capacity) -> long long {
-        size_t n = std::fread(out, 1, capacity, file);
-        if (n == 0 && std::ferror(file))
-            return -1;
-        return static_cast<long long>(n);
-    });
+    return CSwdeLineSource(
+        [file](char* out, size_t capacity) -> long long {
+            size_t n = std::fread(out, 1, capacity, file);
+            if (n == 0 && std::ferror(file))
+                return -1;
+            return static_cast<long long>(n);
+        },
+        [file](uint64_t offset) {
+            return offset <= uint64_t(INT64_MAX) && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+        });
 }
 
 CSwdeLineSource CSwdeLineSource::FromStream(std::istream& in) {
-    return CSwdeLineSource([&in](char* out, size_t capacity) -> long long {
-        in.read(out, static_cast<std::streamsize>(capacity));
-        if (in.bad())
-            return -1;
-        return static_cast<long long>(in.gcount());
-    });
+    return CSwdeLineSource(
+        [&in](char* out, size_t capacity) -> long long {
+            in.read(out, static_cast<std::streamsize>(capacity));
+            if (in.bad())
+                return -1;
+            return static_cast<long long>(in.gcount());
+        },
+        [&in](uint64_t offset) {
+            in.clear();
+            in.seekg(static_cast<std::streamoff>(offset));
+            return !in.fail();
+        });
 }
 
 CSwdeLineSource CSwdeLineSource::FromMemory(std::string_view bytes) {
-    return CSwdeLineSource([bytes, at = size_t(0)](char* out, size_t capacity) mutable -> long long {
-        size_t n = std::min(capacity, bytes.size() - at);
-        std::memcpy(out, bytes.data() + at, n);
-        at += n;
-        return static_cast<long long>(n);
-    });
+    auto at = std::make_shared<size_t>(0);
+    return CSwdeLineSource(
+        [bytes, at](char* out, size_t capacity) -> long long {
+            size_t n = std::min(capacity, bytes.size() - *at);
+            std::memcpy(out, bytes.data() + *at, n);
+            *at += n;
+            return static_cast<long long>(n);
+        },
+        [bytes, at](uint64_t offset) {
+            if (offset > bytes.size())
+                return false;
+            *at = static_cast<size_t>(offset);
+            return true;
+        });
+}
+
+bool CSwdeLineSource::SeekTo(uint64_t to, size_t number) {
+    // The buffer holds the input's bytes from `offset - begin` to `offset - begin + end`.
+    const uint64_t start = offset - begin;
+    if (to >= start && to - start <= end) {
+        begin = static_cast<size_t>(to - start);
+    } else {
+        if (!seek || !seek(to))
+            return false;
+        begin = end = 0;
+        atEnd = failed = false;
+    }
+    offset = to;
+    lineNumber = number > 0 ? number - 1 : 0;
+    return true;
 }
 
 bool CSwdeLineSource::Fill() {

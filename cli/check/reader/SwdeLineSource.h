@@ -37,8 +37,11 @@ class CSwdeLineSource {
 public:
     /// Reads up to `capacity` bytes into `buffer`; returns the count, 0 at the end, -1 on a read error.
     using ReadFn = std::function<long long(char* buffer, size_t capacity)>;
+    /// Moves the input to the byte `offset`, where the next read begins; false when it cannot.
+    using SeekFn = std::function<bool(uint64_t offset)>;
 
-    explicit CSwdeLineSource(ReadFn read);
+    /// Without `seek`, SeekTo reaches only lines still in the buffer.
+    explicit CSwdeLineSource(ReadFn read, SeekFn seek = SeekFn());
     static CSwdeLineSource FromFile(std::FILE* file);
     static CSwdeLineSource FromStream(std::istream& in);
     /// `bytes` must outlive the source.
@@ -48,6 +51,10 @@ public:
     /// the next call.
     bool Next(SwdeLine& line);
     bool ReadFailed() const { return failed; }
+    /// Makes the line that starts at the byte `offset` the next one, numbered `lineNumber`; `offset` must
+    /// be where a line starts, as SwdeLine::offset gives it. A place still in the buffer is reached
+    /// without reading again. False when the input cannot be moved there.
+    bool SeekTo(uint64_t offset, size_t lineNumber);
     /// True once the first line end was a CR without LF; CR then ends lines.
     bool CrLineEnds() const { return crLineEnds; }
     /// The checksum that receives the bytes of over-long lines (CR and LF excluded) as they are read.
@@ -60,6 +67,7 @@ private:
     void Deliver(SwdeLine& line, size_t length, size_t endLength);
 
     ReadFn read;
+    SeekFn seek;
     std::vector<char> buffer;
     size_t begin = 0, end = 0;
     bool atEnd = false, failed = false;

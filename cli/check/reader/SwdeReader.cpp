@@ -831,6 +831,18 @@ CSwdeReader::~CSwdeReader() = default;
 CSwdeReader::Item CSwdeReader::Next() {
     return impl->Next();
 }
+
+bool CSwdeReader::SeekRecord(uint64_t offset, size_t line) {
+    if (!impl->source.SeekTo(offset, line))
+        return false;
+    Impl& r = *impl;
+    r.again = r.hasItem = r.finished = false;
+    r.lineNo = line > 0 ? line - 1 : 0;
+    r.where = Where::SO;
+    r.nextStep = 4;
+    r.sectionSeen[3] = true;
+    return true;
+}
 const SwdeSnItem& CSwdeReader::SnItem() const {
     return impl->sn;
 }

@@ -184,6 +184,11 @@ public:
     const SwdeTypeDef& TypeDef() const;
     const SwdeRecord& Record() const;
 
+    /// Goes on reading at the record whose first line starts at `offset` and is numbered `line` (as a
+    /// record read before gave them): the next item is that record, then the records after it. For
+    /// reading records again after a first pass; the checksum no longer covers the file then.
+    bool SeekRecord(uint64_t offset, size_t line);
+
     /// Whether the section (0 SN, 1 SP, 2 ST, 3 SO) has been met so far.
     bool SectionSeen(int section) const;
     size_t LineCount() const;
