@@ -3,8 +3,9 @@
 // lookups that must not grow with the run: the error register with thousands of distinct warnings and
 // the code lookup and ST collector with thousands of object types.
 #include "SynthData.h"
-#include "export/CFileSWDE20.h"
+#include "common/SwdeText.h"
 #include "sink/CSwdeOutputSink.h"
+#include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 //
 //     swde20_run_library CONFIGDIR COUNT OUTPUT [SEED]
 #include "SynthData.h"
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "InputOpen.h"
 #include "LayerMapping.h"
 #include "ToolText.h"
-#include "common/CSwdeClock.h"
 #include "common/SwdeText.h"
+#include "swde20/CSwdeClock.h"
 #include "swde20/legacy.h"
 
 #include <CLI/CLI.hpp>

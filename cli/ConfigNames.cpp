@@ -1,8 +1,8 @@
 #include "ConfigNames.h"
 
 #include "common/SwdeText.h"
-#include "config/CFileSWDE20IniRead.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/CFileSWDE20IniRead.h"
+#include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
 #include <algorithm>

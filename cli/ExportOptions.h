@@ -2,10 +2,10 @@
 // for the library are Windows-1250, paths are as the user typed them.
 #pragma once
 
-#include "common/COrvArray.h"
-#include "common/COrvTypes.h"
-#include "common/CSwdeFileIO.h"
-#include "common/CSwdeSNItemVal.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/CSwdeFileIO.h"
+#include "swde20/CSwdeSNItemVal.h"
 #include "swde20/legacy.h"
 
 #include <memory>

@@ -11,11 +11,11 @@
 #include "TermProgress.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
-#include "export/CFileSWDE20.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/CFileSWDE20.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
+#include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // memory does not grow with the number of objects.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "InputSource.h"
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <cstddef>

@@ -14,7 +14,7 @@
 
 #include "ConfigNames.h"
 #include "ExportOptions.h"
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // end points, so each later part gives its first point's mark to the point already written.
 #include "OgrGeometry.h"
 
-#include "common/COrvTypes.h"
+#include "swde20/COrvTypes.h"
 #include "swde20/legacy.h"
 
 #include <ogr_geometry.h>

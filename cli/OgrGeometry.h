@@ -3,7 +3,7 @@
 // exporter's area writer reads.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <string>

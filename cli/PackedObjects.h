@@ -5,7 +5,7 @@
 // fetches ahead, and the exporting thread unpacks them into one object of its own, in its own cache.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <cstddef>

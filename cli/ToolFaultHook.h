@@ -3,7 +3,7 @@
 // tool only, never by the library, and is meant for tests alone.
 #pragma once
 
-#include "common/CSwdeFileIO.h"
+#include "swde20/CSwdeFileIO.h"
 #include "swde20/legacy.h"
 
 #include <cerrno>

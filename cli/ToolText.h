@@ -4,7 +4,7 @@
 // nothing is cut silently.
 #pragma once
 
-#include "common/COrvTypes.h"
+#include "swde20/COrvTypes.h"
 #include "swde20/legacy.h"
 
 #include <cstddef>

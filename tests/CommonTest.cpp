@@ -1,9 +1,9 @@
 // The common layer: checksum, code pages, tokenizer, keyword tables and bounded field copies.
 #include "common/CCRC32.h"
-#include "common/COrvString.h"
-#include "common/COrvTypes.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/COrvString.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // identification number file, unusual file contents, and copies of a read configuration.
 #include "ConfigFixture.h"
 
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

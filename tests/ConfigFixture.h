@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // worked examples of the format's documentation, and the sort and attribute-table merge at the end.
 #include "ConfigFixture.h"
 
-#include "common/SwdeMessages.h"
+#include "swde20/SwdeMessages.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

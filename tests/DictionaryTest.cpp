@@ -7,7 +7,7 @@
 #include "swde20/legacy.h"
 
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
 
 #include <gtest/gtest.h>
 

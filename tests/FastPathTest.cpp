@@ -4,11 +4,11 @@
 // SP and ST collections) on tables of edge cases and on random input.
 #include "TestSupport.h"
 
-#include "common/CSwdeFileIO.h"
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
 #include "sections/CSwdeSections.h"
+#include "swde20/CSwdeFileIO.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

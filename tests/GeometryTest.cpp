@@ -5,7 +5,7 @@
 #include "records/SwdeGeometryText.h"
 #include "swde20/legacy.h"
 
-#include "common/SwdeMessages.h"
+#include "swde20/SwdeMessages.h"
 
 #include <gtest/gtest.h>
 

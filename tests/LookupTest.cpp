@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

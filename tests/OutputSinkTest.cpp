@@ -2,10 +2,10 @@
 // records it stored reach the SWDE file as they were stored, with their checksum.
 #include "TestSupport.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "sink/CSwdeOutputSink.h"
 #include "sink/SwdeTextPass.h"
+#include "swde20/SwdeMessages.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

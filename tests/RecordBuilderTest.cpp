@@ -3,8 +3,8 @@
 #include "TestBuilders.h"
 
 #include "config/CSwdeCompiledConfig.h"
-#include "config/SwdeKeywords.h"
 #include "records/CSwdeRecordBuilder.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

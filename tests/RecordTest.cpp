@@ -5,7 +5,7 @@
 
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ using namespace swdetest;
 
 struct RecordTag;
 template <> struct swde20::CFileSWDE20Peer<RecordTag> {
-    static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
+    static bool OutputOpen(CFileSWDE20& e) { return e.impl->sink.IsOpen(); }
 };
 using Peer = CFileSWDE20Peer<RecordTag>;
 

@@ -2,8 +2,8 @@
 #include "TestBuilders.h"
 #include "TestSupport.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/SwdeMessages.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
 #include "sections/CSwdeSections.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/SwdeText.h"
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

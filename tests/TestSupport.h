@@ -2,7 +2,8 @@
 // exporter fixture wired to host-owned SN items and counter.
 #pragma once
 
-#include "export/CFileSWDE20.h"
+#include "export/CFileSWDE20Impl.h"
+#include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <memory>
@@ -57,15 +58,15 @@ template <> struct swde20::CFileSWDE20Peer<CommonTestTag> {
     /// checksum, while records are stored).
     static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
         std::string line(text);
-        return e.sink.WriteLine(line.data(), line.size(), crc) ? COrvError() : e.ErrorFileWrite();
+        return e.impl->sink.WriteLine(line.data(), line.size(), crc) ? COrvError() : e.ErrorFileWrite();
     }
     /// `text` as one record, stored whole as Export stores a record.
     static COrvError Record(CFileSWDE20& e, const char* text) {
         CSwdeRecordText record;
         record.append(std::string_view(text));
-        return e.sink.StoreRecord(record) ? COrvError() : e.ErrorFileWrite();
+        return e.impl->sink.StoreRecord(record) ? COrvError() : e.ErrorFileWrite();
     }
     /// True while the exporter has an output open: the temporary file or the SWDE file.
-    static bool OutputOpen(CFileSWDE20& e) { return e.sink.IsOpen(); }
+    static bool OutputOpen(CFileSWDE20& e) { return e.impl->sink.IsOpen(); }
 };
 using CFileSWDE20TestAccess = CFileSWDE20Peer<CommonTestTag>;

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>

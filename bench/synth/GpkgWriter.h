@@ -6,7 +6,7 @@
 // that decides how the objects look in a GeoPackage.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The JSON Lines form of an object, as swde-export reads it: one object per line, texts in UTF-8.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <string>

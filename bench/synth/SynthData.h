@@ -5,7 +5,7 @@
 // the in-memory driver) produces the same objects without keeping them.
 #pragma once
 
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // headers of swde20 and writes swde20:: instead.
 #pragma once
 
-#include "export/CFileSWDE20.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/CFileSWDE20.h"
+#include "swde20/SwdeValueMethods.h"
 
 using namespace swde20; // NOLINT(google-global-names-in-headers): the purpose of this header
 using CString = swde20::COrvString;

@@ -2,7 +2,7 @@
 // computes when the register is preset to all ones and its complement is written.
 #pragma once
 
-#include "common/SwdeApi.h"
+#include "swde20/SwdeApi.h"
 
 #include <array>
 #include <cstddef>
@@ -27,7 +27,7 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 /// multiplication on 128 or 256 bits where the processor has it. Every tier gives the same register.
 enum class SwdeCrcTier { Table, Clmul, WideClmul };
 
-class SWDE20_API CCRC32 {
+class CCRC32 {
 public:
     /// Updates the register with one character (a signed char widened to int is accepted).
     void CalculateCRC32(int ch) { reg = table[(reg ^ static_cast<uint32_t>(ch)) & 0xFFu] ^ (reg >> 8); }

@@ -1,5 +1,5 @@
 // COrvError construction and source positions.
-#include "common/COrvError.h"
+#include "swde20/COrvError.h"
 
 #include <cstring>
 

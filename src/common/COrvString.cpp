@@ -1,8 +1,8 @@
 // COrvString: formatting, trimming, case and the field tokenizers.
-#include "common/COrvString.h"
+#include "swde20/COrvString.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Keyword table searches.
-#include "common/COrvTypes.h"
+#include "swde20/COrvTypes.h"
 
 #include <cstring>
 

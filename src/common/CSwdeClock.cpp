@@ -1,5 +1,5 @@
 // The run's clock: a fixed time or the local clock.
-#include "common/CSwdeClock.h"
+#include "swde20/CSwdeClock.h"
 
 #include <cstdio>
 #include <ctime>

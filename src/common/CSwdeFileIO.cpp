@@ -1,7 +1,7 @@
 // The file layer: binary streams with our own line-end translation, and fault injection for tests.
-#include "common/CSwdeFileIO.h"
+#include "swde20/CSwdeFileIO.h"
 
-#include "common/SwdeMessages.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Construction and copying of the host object model.
-#include "common/CSwdeObject.h"
+#include "swde20/CSwdeObject.h"
 
 #include "common/SwdeText.h"
 

@@ -1,5 +1,5 @@
 // The message table (UTF-8 here, Windows-1250 when handed out) and the message formatter.
-#include "common/SwdeMessages.h"
+#include "swde20/SwdeMessages.h"
 
 #include "common/SwdeText.h"
 

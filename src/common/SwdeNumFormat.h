@@ -3,8 +3,8 @@
 // format always takes '.' as the decimal point).
 #pragma once
 
-#include "common/COrvTypes.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstddef>
 #include <string>
@@ -18,17 +18,17 @@ constexpr size_t kSwdeNumBuf = 400;
 /// Writes `value` as printf's "%.15lg" into `buf` (at least kSwdeNumBuf bytes), zero-terminated; returns
 /// the length. Bytes of the buffer after the terminating zero may be overwritten. Not-a-number and
 /// infinities are written "nan", "-nan", "inf" and "-inf" on every platform.
-SWDE20_API size_t SwdeFormatG15(double value, char* buf);
+size_t SwdeFormatG15(double value, char* buf);
 /// Writes `value` as printf's "%.lf" (no decimals, ties to even) into `buf` (at least kSwdeNumBuf bytes),
 /// zero-terminated; returns the length.
-SWDE20_API size_t SwdeFormatF0(double value, char* buf);
+size_t SwdeFormatF0(double value, char* buf);
 /// "%.15lg" of `value`, or the empty text when it is the null value (at or above 1e30).
-SWDE20_API std::string SwdeFormatG15OrEmpty(double value);
+std::string SwdeFormatG15OrEmpty(double value);
 
 /// Room enough for any text of SwdeFormatDate with its terminating zero.
 constexpr size_t kSwdeDateBuf = 64;
 /// Writes the date of `value` as printf's "%04hi.%02hi.%02hi", followed by "-%02hi:%02hi:%02hi" with
 /// the time of day when `withTime` is set, into `buf` (at least kSwdeDateBuf bytes); returns the length.
-SWDE20_API size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf);
+size_t SwdeFormatDate(const COrvDateTime& value, bool withTime, char* buf);
 
 } // namespace swde20

@@ -2,8 +2,8 @@
 // the code pages (Windows-1250 inside the library, ISO-8859-2 in SWDE files, UTF-8 in tools).
 #pragma once
 
-#include "common/SwdeApi.h"
 #include "common/SwdeBytes.h"
+#include "swde20/SwdeApi.h"
 
 #include <array>
 #include <cstddef>
@@ -64,7 +64,7 @@ template <size_t N> inline std::string_view SwdeField(const char (&field)[N]) {
 }
 
 /// Copies at most width - 1 bytes of `src` (may be null) into `dst` and always terminates it.
-SWDE20_API void SwdeCopyField(char* dst, size_t width, std::string_view src);
+void SwdeCopyField(char* dst, size_t width, std::string_view src);
 template <size_t N> inline void SwdeCopyField(char (&dst)[N], std::string_view src) {
     SwdeCopyField(dst, N, src);
 }
@@ -145,13 +145,13 @@ template <size_t N> std::string_view SwdeFieldChecked(const char (&field)[N], si
 
 /// Position of the first control character of `text` other than tab (a byte below 0x20, or 0x7F), or npos.
 /// SWDE files allow no other control characters, and a line end inside a value would split its line.
-SWDE20_API size_t SwdeFindControlChar(std::string_view text);
+size_t SwdeFindControlChar(std::string_view text);
 /// True when an SWDE file, read as ISO-8859-2, shows the Windows-1250 character `c` as itself once the
 /// output channel has converted it: ASCII, the Polish letters and every byte from 0xC0 do; 41 bytes
 /// (the euro sign, typographic quotes and dashes, the letters š ť ž ľ of both cases, some signs) do not.
-SWDE20_API bool SwdeIsoKeeps(char c);
+bool SwdeIsoKeeps(char c);
 /// The bytes a code may hold, SwdeIsWritableCode's table (codes are checked for every record).
-extern SWDE20_API const std::array<bool, 256> kSwdeCodeBytes;
+extern const std::array<bool, 256> kSwdeCodeBytes;
 namespace swde_code {
 // Nonzero when a byte of `w` may be one a code cannot hold: a blank, a control character or a byte from
 // 0x7F (every such byte is marked; bytes from 0x80 that a code may hold are marked too), ',' or ';'.
@@ -198,33 +198,33 @@ inline bool SwdeIsWritableCode(std::string_view code) {
 }
 
 /// Unicode code points of the Windows-1250 bytes 0x80 to 0xFF (0 where the byte is undefined).
-extern SWDE20_API const uint16_t kCp1250ToUnicode[128];
+extern const uint16_t kCp1250ToUnicode[128];
 /// Windows-1250 to ISO-8859-2: identity except the six letters whose codes differ.
-extern SWDE20_API const unsigned char kCp1250ToIso88592[256];
+extern const unsigned char kCp1250ToIso88592[256];
 
 /// Converts Windows-1250 text to ISO-8859-2 in place (six letters change; a second pass changes nothing).
-SWDE20_API void SwdeToIso88592(char* text, size_t length);
+void SwdeToIso88592(char* text, size_t length);
 
 /// Converts UTF-8 to Windows-1250. On failure returns false and sets `badOffset` to the byte offset of the
 /// first character that is malformed or that Windows-1250 cannot hold.
-SWDE20_API bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
+bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
 /// True when every byte sequence of `text` is a well-formed UTF-8 character (ASCII included).
-SWDE20_API bool SwdeIsUtf8(std::string_view text);
+bool SwdeIsUtf8(std::string_view text);
 /// The code point of the UTF-8 character at `offset`, or U+FFFD when none is well formed there.
-SWDE20_API uint32_t SwdeUtf8CharAt(std::string_view text, size_t offset);
+uint32_t SwdeUtf8CharAt(std::string_view text, size_t offset);
 /// Converts Windows-1250 to UTF-8 (undefined bytes become U+FFFD).
-SWDE20_API std::string SwdeCp1250ToUtf8(std::string_view cp1250);
+std::string SwdeCp1250ToUtf8(std::string_view cp1250);
 /// Converts ISO-8859-2 to UTF-8.
-SWDE20_API std::string SwdeIso88592ToUtf8(std::string_view iso);
+std::string SwdeIso88592ToUtf8(std::string_view iso);
 
 /// Upper case of one Windows-1250 byte (ASCII and the Polish letters).
-SWDE20_API char SwdeUpperCp1250(char c);
+char SwdeUpperCp1250(char c);
 /// The text upper-cased with SwdeUpperCp1250: two names are the same ignoring case exactly when their keys
 /// are equal, and the section writers upper-case names so.
-SWDE20_API std::string SwdeUpperKey(std::string_view text);
+std::string SwdeUpperKey(std::string_view text);
 /// Comparison ignoring case (ASCII and Polish letters of Windows-1250), as strcasecmp.
-SWDE20_API int SwdeCompareNoCase(std::string_view a, std::string_view b);
+int SwdeCompareNoCase(std::string_view a, std::string_view b);
 /// Collating comparison (strcoll of the current locale) over at most `maxChars` characters.
-SWDE20_API int SwdeCollate(const char* a, const char* b, size_t maxChars);
+int SwdeCollate(const char* a, const char* b, size_t maxChars);
 
 } // namespace swde20

@@ -1,11 +1,11 @@
 // CFileSWDE20IniRead: finding and loading the configuration, merging the user copy and the alternative
 // copy over it, and the identification number file read before it.
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
 
-#include "common/SwdeMessages.h"
 #include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,8 +5,8 @@
 
 #include "config/LayerConfig.h"
 
-#include "common/COrvString.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ namespace swde20 {
 /// to Windows-1250, and does not load when it holds a character Windows-1250 lacks. Any other file is
 /// read byte for byte (a byte order mark skipped). A file that holds a NUL byte is not text and does not
 /// load.
-class SWDE20_API COrvIniFileBuff {
+class COrvIniFileBuff {
 public:
     /// A buffer for the file at `path` (loaded by LoadIniFile).
     explicit COrvIniFileBuff(const char* path);

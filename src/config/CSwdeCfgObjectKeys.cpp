@@ -1,11 +1,11 @@
 // The keys of the [OBJECT] and [GROUP] sections: object definitions, attributes and relations.
 // A value that ends early ends its key silently; the fields before stay, the rest keep their defaults.
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 namespace swde20 {
 

@@ -2,10 +2,10 @@
 // last section: sorting the object conversions and merging the attribute tables into them.
 #include "config/CSwdeCfgReader.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "config/COrvIniFileBuff.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <algorithm>
 #include <numeric>

@@ -5,10 +5,10 @@
 
 #include "config/LayerConfig.h"
 
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "config/CFileSWDE20IniRead.h"
-#include "config/SwdeConfigRecords.h"
+#include "swde20/CFileSWDE20IniRead.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeConfigRecords.h"
 
 #include <vector>
 

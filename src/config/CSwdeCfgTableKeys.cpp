@@ -1,9 +1,9 @@
 // The keys of the [DICTIONARY], [COORDINATE SYSTEM] and [SN SECTION] sections: dictionaries with their
 // entries, coordinate-system descriptions and configured SN items.
-#include "common/SwdeMessages.h"
 #include "config/COrvIniFileBuff.h"
 #include "config/CSwdeCfgReader.h"
 #include "config/CSwdeValueFields.h"
+#include "swde20/SwdeMessages.h"
 
 #include <utility>
 

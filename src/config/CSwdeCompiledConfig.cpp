@@ -2,9 +2,9 @@
 #include "config/CSwdeCompiledConfig.h"
 
 #include "common/SwdeBytes.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -6,8 +6,8 @@
 
 #include "config/LayerConfig.h"
 
-#include "common/COrvString.h"
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
+#include "swde20/COrvString.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "config/LayerConfig.h"
 
-#include "common/COrvString.h"
+#include "swde20/COrvString.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,10 +1,9 @@
 // The exporter's run: opening and closing the export, the assembly of the SWDE file at the close, and
 // the report, each step handed to its component.
-#include "export/CFileSWDE20.h"
+#include "export/CFileSWDE20Impl.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "sections/SwdeSNSection.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstdio>
 #include <string>
@@ -12,45 +11,100 @@
 namespace swde20 {
 
 // The sections write their lines through the exporter's output, with checksum.
-class CFileSWDE20::SectionOut : public CSwdeLineSink {
+class CFileSWDE20::Impl::SectionOut : public CSwdeLineSink {
 public:
-    explicit SectionOut(CFileSWDE20& exporter_) : exporter(exporter_) {}
-    COrvError Line(std::string_view text) override { return exporter.WriteLine(text); }
+    explicit SectionOut(Impl& run_) : run(run_) {}
+    COrvError Line(std::string_view text) override { return run.WriteLine(text); }
 
 private:
-    CFileSWDE20& exporter;
+    Impl& run;
 };
 
-CFileSWDE20::CFileSWDE20(const COrvString& exportPath_, const COrvString& reportPath_,
-                         COrvArray<CSwdeSNItemVal>& snItems_, const int& hostNumber_, int& exportedCount_,
-                         const COrvString& tempDir_, const char* coordSysName_, const char* snTR_,
-                         const char* snTO_, const char* snZN_, const char* snZR_)
-    : exportPath(exportPath_), tempDir(tempDir_), snItems(snItems_), hostNumber(hostNumber_),
+namespace {
+
+const CCoorSyst* FindSystem(const COrvArray<CCoorSyst>& systems, const COrvString& name) {
+    for (const CCoorSyst& candidate : systems) {
+        if (candidate.name.CompareNoCase(name) == 0)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CFileSWDE20::Impl::Impl(CFileSWDE20& owner_, const COrvString& exportPath_, const COrvString& reportPath_,
+                        COrvArray<CSwdeSNItemVal>& snItems_, const int& hostNumber_, int& exportedCount_,
+                        const COrvString& tempDir_, const char* coordSysName_, const char* snTR_,
+                        const char* snTO_, const char* snZN_, const char* snZR_)
+    : owner(owner_), exportPath(exportPath_), tempDir(tempDir_), snItems(snItems_), hostNumber(hostNumber_),
       exportedCount(exportedCount_), coordSysName(coordSysName_), snTR(snTR_), snTO(snTO_), snZN(snZN_),
       snZR(snZR_), reporter(fileIO, reportPath_) {}
+
+CFileSWDE20::CFileSWDE20(const COrvString& exportPath, const COrvString& reportPath,
+                         COrvArray<CSwdeSNItemVal>& snItems, const int& hostNumber, int& exportedCount,
+                         const COrvString& tempDir, const char* coordSysName, const char* snTR,
+                         const char* snTO, const char* snZN, const char* snZR)
+    : impl(std::make_unique<Impl>(*this, exportPath, reportPath, snItems, hostNumber, exportedCount, tempDir,
+                                  coordSysName, snTR, snTO, snZN, snZR)) {}
 
 // An export that was opened and never closed leaves no temporary file behind; the components close
 // their files themselves.
 CFileSWDE20::~CFileSWDE20() {
-    if (exportOpen) {
-        (void)sink.Close(GetTempPath());
+    if (impl->exportOpen) {
+        (void)impl->sink.Close(GetTempPath());
         (void)std::remove(GetTempPath());
     }
 }
 
+void CFileSWDE20::SetIsUtilReady(bool ready) {
+    impl->isUtilReady = ready;
+}
+
+bool CFileSWDE20::GetIsUtilReady() const {
+    return impl->isUtilReady;
+}
+
+void CFileSWDE20::SetEol(SwdeEol eol) {
+    impl->fileIO.eol = eol;
+}
+
+CSwdeClock& CFileSWDE20::Clock() {
+    return impl->clock;
+}
+
+CSwdeFileIO& CFileSWDE20::FileIO() {
+    return impl->fileIO;
+}
+
+const COrvString& CFileSWDE20::GetTempPath() const {
+    return impl->sink.TempPath();
+}
+
+bool CFileSWDE20::IsReportOpen() const {
+    return impl->reporter.IsOpen();
+}
+
+const COrvString& CFileSWDE20::GetSnZR() const {
+    return impl->snZR;
+}
+
+const COrvArray<CSwdeErrReg>& CFileSWDE20::GetErrReg() const {
+    return impl->reporter.Register();
+}
+
 COrvError CFileSWDE20::ReadCfg(const COrvString& sysDir, const COrvString& altDir, const COrvString& idFile) {
-    return ORV_ERR(CFileSWDE20IniRead::ReadCfg(sysDir, altDir, idFile, snZR));
+    return ORV_ERR(CFileSWDE20IniRead::ReadCfg(sysDir, altDir, idFile, impl->snZR));
 }
 
 // The line is converted in place on its way, so it is copied first.
-COrvError CFileSWDE20::WriteLine(std::string_view text) {
+COrvError CFileSWDE20::Impl::WriteLine(std::string_view text) {
     std::string line(text);
     if (!sink.WriteLine(line.data(), line.size(), true))
-        return ORV_ERR(ErrorFileWrite());
+        return ORV_ERR(owner.ErrorFileWrite());
     return COrvError();
 }
 
-CSwdeSNValues CFileSWDE20::SNValues(const CCoorSyst* system) const {
+CSwdeSNValues CFileSWDE20::Impl::SNValues(const CCoorSyst* system) const {
     CSwdeSNValues values;
     values.tr = snTR;
     values.to = snTO;
@@ -64,44 +118,35 @@ CSwdeSNValues CFileSWDE20::SNValues(const CCoorSyst* system) const {
     return values;
 }
 
-namespace {
-const CCoorSyst* FindSystem(const COrvArray<CCoorSyst>& systems, const COrvString& name) {
-    for (const CCoorSyst& candidate : systems) {
-        if (candidate.name.CompareNoCase(name) == 0)
-            return &candidate;
-    }
-    return nullptr;
-}
-} // namespace
-
 COrvError CFileSWDE20::FileExpOpen() {
-    COrvError unwritable =
-        SwdeCheckSNTexts(snConf, snItems, SNValues(nullptr), FindSystem(coordSyst, coordSysName));
+    COrvError unwritable = SwdeCheckSNTexts(snConf, impl->snItems, impl->SNValues(nullptr),
+                                            FindSystem(coordSyst, impl->coordSysName));
     if (unwritable.GetCode() != 0)
         return ORV_ERR(unwritable);
-    compiled.Compile(*this);
-    conversionUse.assign(static_cast<size_t>(compiled.ConversionCount()), ConversionUse());
-    COrvError opened = sink.OpenTemp(tempDir);
-    exportOpen = opened.GetCode() == 0;
+    impl->compiled.Compile(*this);
+    impl->conversionUse.assign(static_cast<size_t>(impl->compiled.ConversionCount()), Impl::ConversionUse());
+    COrvError opened = impl->sink.OpenTemp(impl->tempDir);
+    impl->exportOpen = opened.GetCode() == 0;
     return ORV_ERR(opened);
 }
 
 COrvError CFileSWDE20::FileExpClose(bool write) {
-    exportOpen = false;
-    COrvError closed = sink.Close(GetTempPath());
+    impl->exportOpen = false;
+    COrvError closed = impl->sink.Close(GetTempPath());
     if (closed.GetCode() != 0)
         return ORV_ERR(closed);
     if (!write)
         return COrvError();
+    const COrvString& exportPath = impl->exportPath;
     if (exportPath.IsEmpty())
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileOpen, {exportPath}), nullptr, kErrGeneral, false));
-    COrvError opened = sink.OpenFile(exportPath);
+    COrvError opened = impl->sink.OpenFile(exportPath);
     if (opened.GetCode() != 0)
         return ORV_ERR(opened);
 
-    COrvError result = AssembleFile();
+    COrvError result = impl->AssembleFile();
     // A failure the stream only reports at its close still means the file may be incomplete.
-    COrvError closedFile = sink.Close(exportPath);
+    COrvError closedFile = impl->sink.Close(exportPath);
     if (result.GetCode() == 0)
         result = closedFile;
     // The records are deleted only with a complete SWDE file; otherwise they stay for the user.
@@ -110,15 +155,15 @@ COrvError CFileSWDE20::FileExpClose(bool write) {
     return result;
 }
 
-COrvError CFileSWDE20::AssembleFile() {
+COrvError CFileSWDE20::Impl::AssembleFile() {
     sink.StartChecksum();
     COrvError err = WriteLine("SWDE.w.2.00.(C) GUGiK 2000;\n");
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    const CCoorSyst* system = FindSystem(coordSyst, coordSysName);
+    const CCoorSyst* system = FindSystem(owner.coordSyst, coordSysName);
     if (!system)
         return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {iniName, coordSysName}), nullptr, 1, false));
+            COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {owner.iniName, coordSysName}), nullptr, 1, false));
     err = WriteHeaderSections(*system);
     if (err.GetCode() == 0)
         err = WriteLine("\nSO;\n\n");
@@ -128,20 +173,20 @@ COrvError CFileSWDE20::AssembleFile() {
     COrvError kept;
     err = sink.CopyRecords(writeFailed, kept);
     if (writeFailed)
-        return ORV_ERR(ErrorFileWrite());
+        return ORV_ERR(owner.ErrorFileWrite());
     if (err.GetCode() == 0)
         err = WriteLine("\nSX;\n\nSWDEXC,");
     if (err.GetCode() == 0 && !sink.WriteChecksumLine())
-        err = ORV_ERR(ErrorFileWrite());
+        err = ORV_ERR(owner.ErrorFileWrite());
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     return kept;
 }
 
 // SN with the chosen coordinate system, then SP and ST; the first error ends the header.
-COrvError CFileSWDE20::WriteHeaderSections(const CCoorSyst& system) {
+COrvError CFileSWDE20::Impl::WriteHeaderSections(const CCoorSyst& system) {
     SectionOut out(*this);
-    COrvError err = SwdeWriteSNSection(out, snConf, snItems, SNValues(&system));
+    COrvError err = SwdeWriteSNSection(out, owner.snConf, snItems, SNValues(&system));
     if (err.GetCode() == 0)
         err = sections.WriteSP(out);
     if (err.GetCode() == 0)
@@ -150,24 +195,24 @@ COrvError CFileSWDE20::WriteHeaderSections(const CCoorSyst& system) {
 }
 
 COrvError CFileSWDE20::FileRepOpen() {
-    return ORV_ERR(reporter.Open());
+    return ORV_ERR(impl->reporter.Open());
 }
 
 COrvError CFileSWDE20::FileRepClose() {
-    return ORV_ERR(reporter.Close());
+    return ORV_ERR(impl->reporter.Close());
 }
 
 COrvError CFileSWDE20::PrintRepHead() {
-    return reporter.PrintHead(clock.Now());
+    return impl->reporter.PrintHead(impl->clock.Now());
 }
 
 void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning) {
-    reporter.PrintError(errorValue, objCode, item, warning);
+    impl->reporter.PrintError(errorValue, objCode, item, warning);
 }
 
 void CFileSWDE20::PrintErrMsg(COrvString& text, int code, const char* objCode, const char* item,
                               bool newLine) {
-    reporter.PrintText(text, code, objCode, item, newLine);
+    impl->reporter.PrintText(text, code, objCode, item, newLine);
 }
 
 COrvError CFileSWDE20::ErrorFileWrite() {

@@ -1,9 +1,9 @@
 // The identifier builder the host calls: parcel, building, boundary point and other identifiers in the
 // dotted form of the SWDE file, composed from a unit, a zero-filled precinct, a sheet, a number and a prefix.
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 
-#include "common/SwdeMessages.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Dictionary translation: host values to SWDE values through the configured dictionaries, the reverse
 // lookup of an SWDE value, and the text form of date values.
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,11 @@
 // Export: one host object becomes one record of the SO section. The record builder makes its text from
 // the compiled conversion; the exporter reports its warnings, stores it in the temporary object file
 // and hands what it used to the SP and ST collectors.
-#include "export/CFileSWDE20.h"
+#include "export/CFileSWDE20Impl.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <string>
 
@@ -26,37 +26,38 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const std::str
 /// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
 /// host's counter stays as it was.
 COrvError CFileSWDE20::Export(CSwdeObject& object) {
-    if (!compiled.IsCompiled()) {
-        compiled.Compile(*this);
-        conversionUse.assign(static_cast<size_t>(compiled.ConversionCount()), ConversionUse());
+    Impl& run = *impl;
+    if (!run.compiled.IsCompiled()) {
+        run.compiled.Compile(*this);
+        run.conversionUse.assign(static_cast<size_t>(run.compiled.ConversionCount()), Impl::ConversionUse());
     }
     const std::string_view appCode = SwdeField(object.appCode);
-    const int convIndex = compiled.Find(appCode);
+    const int convIndex = run.compiled.Find(appCode);
     if (convIndex < 0) {
         return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
-                      kErrNoConversion, false));
+            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {run.compiled.IniName(), std::string(appCode).c_str()}),
+                      "", kErrNoConversion, false));
     }
-    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
+    const CSwdeCompiledConversion& conv = run.compiled.Conversion(convIndex);
     if (!conv.unwritable.IsEmpty())
         return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
-    if (!sink.IsTemp())
+    if (!run.sink.IsTemp())
         return ORV_ERR(ErrorFileWrite());
-    COrvError err = CSwdeRecordBuilder::Build(object, conv, compiled, built);
-    PrintRecordWarnings(convIndex);
+    COrvError err = CSwdeRecordBuilder::Build(object, conv, run.compiled, run.built);
+    run.PrintRecordWarnings(convIndex);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
-    if (!sink.StoreRecord(built.text))
+    if (!run.sink.StoreRecord(run.built.text))
         return ORV_ERR(ErrorFileWrite());
-    StoreRecordUse(convIndex);
-    ++exportedCount;
+    run.StoreRecordUse(convIndex);
+    ++run.exportedCount;
     return COrvError();
 }
 
 // Each warning goes through the register, which lets a message through once per code and keys; it is
 // formatted only when the register lets it through.
-void CFileSWDE20::PrintRecordWarnings(int convIndex) {
+void CFileSWDE20::Impl::PrintRecordWarnings(int convIndex) {
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     for (const CSwdeRecordWarning& warning : built.warnings) {
         using Kind = CSwdeRecordWarning::Kind;
@@ -69,13 +70,13 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
             const COrvString name(warning.item);
             if (!reporter.IsTextSuppressed(kWarnNoRelation, appType, name)) {
                 COrvString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
-                PrintErrMsg(text, kWarnNoRelation, appType, name, true);
+                reporter.PrintText(text, kWarnNoRelation, appType, name, true);
             }
         } else if (warning.kind == Kind::NoDictValue) {
             const std::string dictNo = std::to_string(warning.dictNo);
             COrvString text = SwdeFormatMsg(kMsgNoDictValue,
                                             {compiled.IniName(), warning.dictNo, warning.item.c_str(), ""});
-            PrintErrMsg(text, kWarnNoDictValue, dictNo.c_str(), warning.item.c_str(), true);
+            reporter.PrintText(text, kWarnNoDictValue, dictNo.c_str(), warning.item.c_str(), true);
         } else {
             const CSwdeCompiledAttr& attr = conv.attrs[static_cast<size_t>(warning.index)];
             const COrvString name(attr.name);
@@ -84,7 +85,7 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
             COrvString text =
                 SwdeFormatMsg(warning.kind == Kind::NumberNotHeld ? kMsgNumberNotHeld : kMsgDateNotHeld,
                               {name, SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, attr.type), appType});
-            PrintErrMsg(text, kWarnValueNotHeld, appType, name, true);
+            reporter.PrintText(text, kWarnValueNotHeld, appType, name, true);
         }
     }
 }
@@ -92,7 +93,7 @@ void CFileSWDE20::PrintRecordWarnings(int convIndex) {
 // A missing attribute is warned once per type and name. Once the register holds its key it does so for
 // the rest of the run, which the conversion remembers (a key too long for the register is warned every
 // time).
-void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
+void CFileSWDE20::Impl::WarnMissingAttr(int convIndex, int attr) {
     ConversionUse& use = conversionUse[static_cast<size_t>(convIndex)];
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     if (use.warned.empty())
@@ -104,7 +105,7 @@ void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
     const COrvString name(conv.attrs[static_cast<size_t>(attr)].name);
     if (!reporter.IsTextSuppressed(kWarnNoAttribute, appType, name)) {
         COrvString text = SwdeFormatMsg(kMsgNoAttribute, {name, appType});
-        PrintErrMsg(text, kWarnNoAttribute, appType, name, true);
+        reporter.PrintText(text, kWarnNoAttribute, appType, name, true);
     }
     warned = reporter.IsTextSuppressed(kWarnNoAttribute, appType, name);
 }
@@ -112,7 +113,7 @@ void CFileSWDE20::WarnMissingAttr(int convIndex, int attr) {
 // What a record used goes to the SP and ST lists: the attributes it wrote, the relations it wrote and the
 // conversion's relations of type "E", which every record declares. A record that uses no name for the
 // first time in its conversion changes neither list.
-void CFileSWDE20::StoreRecordUse(int convIndex) {
+void CFileSWDE20::Impl::StoreRecordUse(int convIndex) {
     ConversionUse& use = conversionUse[static_cast<size_t>(convIndex)];
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     if (use.attrs.empty()) {

@@ -1,8 +1,9 @@
 // The code conversion of an application type in the configuration tables, for hosts that prepare their
 // objects by it (the values computed from other attributes, say).
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
 
 #include "common/SwdeText.h"
+#include "config/CSwdeCompiledConfig.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Land-use attribute synthesis the host calls: two designation texts are normalised through the dictionary
 // of simplified designations, joined, and split into three values through the class designation dictionary.
 // The three values are kept in the exporter until the host clears them for the next object.
-#include "export/CFileSWDE20.h"
+#include "export/CFileSWDE20Impl.h"
 
-#include "common/SwdeMessages.h"
+#include "swde20/SwdeMessages.h"
 
 namespace swde20 {
 
@@ -62,8 +62,8 @@ COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrv
                                      const COrvString& classAttr, const char* classText, int /*classType*/,
                                      const COrvString& /*suffixAttr*/, const char* suffixText,
                                      int /*suffixType*/) {
-    if (isUtilReady) {
-        SelectUtilValue(method, utilDict1, utilDict2, utilDict3, attrValue);
+    if (impl->isUtilReady) {
+        SelectUtilValue(method, impl->utilDict1, impl->utilDict2, impl->utilDict3, attrValue);
         return COrvError();
     }
     // A host text missing from the simplified dictionary is used as it stands; one that the dictionary
@@ -106,11 +106,11 @@ COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrv
                                    matched, nullptr, &value1, &value2, &value3);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    utilDict1 = value1;
-    utilDict2 = value2;
-    utilDict3 = value3;
-    isUtilReady = true;
-    SelectUtilValue(method, utilDict1, utilDict2, utilDict3, attrValue);
+    impl->utilDict1 = value1;
+    impl->utilDict2 = value2;
+    impl->utilDict3 = value3;
+    impl->isUtilReady = true;
+    SelectUtilValue(method, impl->utilDict1, impl->utilDict2, impl->utilDict3, attrValue);
     return COrvError();
 }
 

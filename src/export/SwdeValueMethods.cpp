@@ -1,11 +1,11 @@
 // Computing identifier and land-use attributes of an object from the inputs its configuration names.
-#include "export/SwdeValueMethods.h"
+#include "swde20/SwdeValueMethods.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
-#include "config/SwdeConfigRecords.h"
-#include "export/CFileSWDE20.h"
+#include "swde20/CFileSWDE20.h"
+#include "swde20/SwdeConfigRecords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 
 #include "records/LayerRecords.h"
 
-#include "common/COrvTypes.h"
-#include "common/CSwdeObject.h"
 #include "common/SwdeText.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/CSwdeObject.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,11 +3,11 @@
 #include "records/CSwdeRecordBuilder.h"
 
 #include "common/SwdeBytes.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
 #include "records/SwdeGeometry.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/SwdeMessages.h"
 
 #include <algorithm>
 #include <cmath>

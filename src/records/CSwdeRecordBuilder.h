@@ -5,11 +5,11 @@
 
 #include "records/LayerRecords.h"
 
-#include "common/COrvError.h"
-#include "common/CSwdeObject.h"
 #include "config/CSwdeCompiledConfig.h"
 #include "records/CSwdeOutVertex.h"
 #include "records/CSwdeRecordText.h"
+#include "swde20/COrvError.h"
+#include "swde20/CSwdeObject.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "records/SwdeGeometry.h"
 
 #include "common/GMArc.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "records/SwdeGeometryText.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstring>
 #include <string>

@@ -5,11 +5,11 @@
 
 #include "records/LayerRecords.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/CSwdeObject.h"
 #include "records/CSwdeOutVertex.h"
 #include "records/CSwdeRecordText.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/CSwdeObject.h"
 
 #include <vector>
 

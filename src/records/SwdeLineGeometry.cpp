@@ -2,8 +2,8 @@
 // point is written by its coordinates, a line as one "GL;" ... "GX;" group of straight segments.
 #include "records/SwdeGeometry.h"
 
-#include "common/SwdeMessages.h"
 #include "records/SwdeGeometryText.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cmath>
 

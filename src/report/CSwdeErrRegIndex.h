@@ -6,8 +6,8 @@
 
 #include "report/LayerReport.h"
 
-#include "common/COrvArray.h"
-#include "report/CSwdeErrReg.h"
+#include "swde20/COrvArray.h"
+#include "swde20/CSwdeErrReg.h"
 
 #include <cstddef>
 #include <cstdint>

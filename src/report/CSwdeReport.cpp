@@ -1,9 +1,9 @@
 // The report file and the error register.
 #include "report/CSwdeReport.h"
 
-#include "common/CSwdeClock.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/CSwdeClock.h"
+#include "swde20/SwdeMessages.h"
 
 namespace swde20 {
 

@@ -4,13 +4,13 @@
 
 #include "report/LayerReport.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/COrvTypes.h"
-#include "common/CSwdeFileIO.h"
-#include "report/CSwdeErrReg.h"
 #include "report/CSwdeErrRegIndex.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/CSwdeErrReg.h"
+#include "swde20/CSwdeFileIO.h"
 
 #include <cstdio>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "sections/LayerSections.h"
 
-#include "common/COrvError.h"
+#include "swde20/COrvError.h"
 
 #include <string_view>
 

@@ -3,8 +3,8 @@
 
 #include "sections/LayerSections.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvString.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvString.h"
 
 #include <cstdint>
 

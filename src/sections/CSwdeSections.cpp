@@ -2,7 +2,7 @@
 #include "sections/CSwdeSections.h"
 
 #include "common/SwdeText.h"
-#include "config/SwdeKeywords.h"
+#include "swde20/SwdeKeywords.h"
 
 namespace swde20 {
 

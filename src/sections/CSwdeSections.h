@@ -5,12 +5,12 @@
 
 #include "sections/LayerSections.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "config/SwdeConfigRecords.h"
 #include "sections/CSwdeLineSink.h"
 #include "sections/CSwdeSPInfo.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeConfigRecords.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,8 +1,8 @@
 // The SN section writer and the check of its texts before a run starts.
 #include "sections/SwdeSNSection.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cstdio>
 #include <string>

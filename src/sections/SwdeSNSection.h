@@ -4,13 +4,13 @@
 
 #include "sections/LayerSections.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/COrvTypes.h"
-#include "common/CSwdeSNItemVal.h"
-#include "config/SwdeConfigRecords.h"
 #include "sections/CSwdeLineSink.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/CSwdeSNItemVal.h"
+#include "swde20/SwdeConfigRecords.h"
 
 namespace swde20 {
 

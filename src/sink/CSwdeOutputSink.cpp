@@ -1,8 +1,8 @@
 // The output sink: the temporary object file, the SWDE file, their conversion, line ends and checksum.
 #include "sink/CSwdeOutputSink.h"
 
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
+#include "swde20/SwdeMessages.h"
 
 #include <cerrno>
 #include <cstring>

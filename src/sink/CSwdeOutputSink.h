@@ -7,11 +7,11 @@
 #include "sink/LayerSink.h"
 
 #include "common/CCRC32.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/CSwdeFileIO.h"
 #include "records/CSwdeRecordText.h"
 #include "sink/SwdeTextPass.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/CSwdeFileIO.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // control character), since the library writes those as it is given them.
 #pragma once
 
-#include "common/CSwdeObject.h"
 #include "common/SwdeText.h"
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
+#include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include "FuzzObjects.h"
 #include "JsonLinesReader.h"
 #include "SwdeChecker.h"
-#include "common/SwdeMessages.h"
 #include "common/SwdeText.h"
-#include "export/CFileSWDE20.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/CFileSWDE20.h"
+#include "swde20/SwdeMessages.h"
+#include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
 #include "FuzzCheck.h"

@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as the identification number file, read through ReadCfg before a small
 // fixed configuration. The read must end with the number taken or kept, or with an error that says
 // why; the number it takes is one line of text that the SN section can hold.
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
 #include "swde20/legacy.h"
 
 #include "FuzzFiles.h"

@@ -2,7 +2,7 @@
 // into the main file, its user and alternative copies and the identification number file (FuzzFiles.h).
 #include "FuzzFiles.h"
 #include "common/SwdeText.h"
-#include "config/CFileSWDE20IniRead.h"
+#include "swde20/CFileSWDE20IniRead.h"
 #include "swde20/legacy.h"
 
 #include <cstdint>

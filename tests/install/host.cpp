@@ -1,6 +1,6 @@
 // A host program built against an installed swde20: it writes a configuration into the directory it is
 // given, exports one point object and checks that the SWDE file ends with its checksum line.
-#include "export/CFileSWDE20.h"
+#include <swde20/CFileSWDE20.h>
 
 #include <cstdio>
 #include <fstream>

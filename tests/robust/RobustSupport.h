@@ -6,8 +6,8 @@
 #include "SwdeChecker.h"
 #include "TestSupport.h"
 #include "common/SwdeText.h"
-#include "export/CFileSWDE20.h"
-#include "export/SwdeValueMethods.h"
+#include "swde20/CFileSWDE20.h"
+#include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
 #include <memory>

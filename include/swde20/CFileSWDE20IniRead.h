@@ -2,13 +2,11 @@
 // alternative copy merged over it. It is the base class of the exporter CFileSWDE20.
 #pragma once
 
-#include "config/LayerConfig.h"
-
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/SwdeApi.h"
-#include "config/SwdeConfigRecords.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeApi.h"
+#include "swde20/SwdeConfigRecords.h"
 
 namespace swde20 {
 

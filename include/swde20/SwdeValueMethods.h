@@ -3,10 +3,8 @@
 // parameters name. Built on the exporter's public interface only, so any host or tool can call it.
 #pragma once
 
-#include "export/LayerExport.h"
-
-#include "common/COrvError.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvError.h"
+#include "swde20/SwdeApi.h"
 
 namespace swde20 {
 

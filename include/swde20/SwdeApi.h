@@ -3,8 +3,6 @@
 // SWDE20_NODISCARD_API marks an exported class whose values must not be ignored.
 #pragma once
 
-namespace swde20 {
-
 #if defined(SWDE20_STATIC)
 #define SWDE20_API
 #define SWDE20_NODISCARD_API [[nodiscard]]
@@ -20,4 +18,9 @@ namespace swde20 {
 #define SWDE20_NODISCARD_API [[nodiscard, gnu::visibility("default")]]
 #endif
 
-} // namespace swde20
+/// Marks a class nested in an exported one that stays inside the library.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define SWDE20_LOCAL __attribute__((visibility("hidden")))
+#else
+#define SWDE20_LOCAL
+#endif

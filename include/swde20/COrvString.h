@@ -3,7 +3,7 @@
 // type.
 #pragma once
 
-#include "common/SwdeApi.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstddef>
 #include <string>

@@ -2,8 +2,8 @@
 // ORV_ERR macro records the source position where an error is raised or passed on.
 #pragma once
 
-#include "common/COrvString.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeApi.h"
 
 namespace swde20 {
 

@@ -3,9 +3,9 @@
 // library reads as zero-terminated texts, never past their width.
 #pragma once
 
-#include "common/COrvArray.h"
-#include "common/COrvTypes.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // out as Windows-1250 bytes, the code page of all text inside the library.
 #pragma once
 
-#include "common/COrvString.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,8 +1,6 @@
 // CSwdeErrReg: one entry of the error register, which lets each distinct message through once.
 #pragma once
 
-#include "report/LayerReport.h"
-
 #include <cstdint>
 
 namespace swde20 {

@@ -4,9 +4,9 @@
 // A test setting makes the n-th open, write or close fail, so every failure path can be exercised.
 #pragma once
 
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstddef>
 #include <cstdint>

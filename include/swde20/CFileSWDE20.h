@@ -3,26 +3,18 @@
 // compiled for the run, the record builder, the output sink, the SP and ST sections and the reporter.
 #pragma once
 
-#include "export/LayerExport.h"
+#include "swde20/CFileSWDE20IniRead.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvError.h"
+#include "swde20/COrvString.h"
+#include "swde20/CSwdeClock.h"
+#include "swde20/CSwdeErrReg.h"
+#include "swde20/CSwdeFileIO.h"
+#include "swde20/CSwdeObject.h"
+#include "swde20/CSwdeSNItemVal.h"
+#include "swde20/SwdeApi.h"
 
-#include "common/COrvArray.h"
-#include "common/COrvError.h"
-#include "common/COrvString.h"
-#include "common/CSwdeClock.h"
-#include "common/CSwdeFileIO.h"
-#include "common/CSwdeObject.h"
-#include "common/CSwdeSNItemVal.h"
-#include "common/SwdeApi.h"
-#include "config/CFileSWDE20IniRead.h"
-#include "config/CSwdeCompiledConfig.h"
-#include "records/CSwdeRecordBuilder.h"
-#include "report/CSwdeErrReg.h"
-#include "report/CSwdeReport.h"
-#include "sections/CSwdeSections.h"
-#include "sections/SwdeSNSection.h"
-#include "sink/CSwdeOutputSink.h"
-
-#include <vector>
+#include <memory>
 
 namespace swde20 {
 
@@ -69,8 +61,8 @@ public:
     COrvError ErrorFileWrite();
 
     // Services the host may call.
-    void SetIsUtilReady(bool ready) { isUtilReady = ready; }
-    bool GetIsUtilReady() const { return isUtilReady; }
+    void SetIsUtilReady(bool ready);
+    bool GetIsUtilReady() const;
     COrvError GetDictMultiVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
                               const char* hostValue1, const char* hostValue2, COrvString& value,
                               bool& matched, bool* report);
@@ -85,74 +77,31 @@ public:
 
     // Settings of this implementation (not part of the host interface).
     /// Line ends of the files written: CR LF (the default) or LF.
-    void SetEol(SwdeEol eol) { fileIO.eol = eol; }
+    void SetEol(SwdeEol eol);
     /// The clock of the run; fix it for reproducible banners and "DN"/"HR" items.
-    CSwdeClock& Clock() { return clock; }
+    CSwdeClock& Clock();
     /// The file layer (line ends, fault injection for tests).
-    CSwdeFileIO& FileIO() { return fileIO; }
-    const COrvString& GetTempPath() const { return sink.TempPath(); }
+    CSwdeFileIO& FileIO();
+    const COrvString& GetTempPath() const;
     /// True while the report is open: after FileRepOpen, until FileRepClose or a failed write to it.
-    bool IsReportOpen() const { return reporter.IsOpen(); }
-    const COrvString& GetSnZR() const { return snZR; }
+    bool IsReportOpen() const;
+    const COrvString& GetSnZR() const;
     /// The messages printed so far, one entry per distinct code and keys.
-    const COrvArray<CSwdeErrReg>& GetErrReg() const { return reporter.Register(); }
+    const COrvArray<CSwdeErrReg>& GetErrReg() const;
 
 private:
     // Tests reach the internals through specialisations of this template, one per test area.
     template <typename Tag> friend struct CFileSWDE20Peer;
-    class SectionOut;
+    struct Impl;
 
-    COrvError WriteLine(std::string_view text);
-    COrvError AssembleFile();
-    COrvError WriteHeaderSections(const CCoorSyst& system);
-    CSwdeSNValues SNValues(const CCoorSyst* system) const;
-
-    // Records.
-    void PrintRecordWarnings(int convIndex);
-    void WarnMissingAttr(int convIndex, int attr);
-    void StoreRecordUse(int convIndex);
-
-    // Dictionary translation (Part of the host services).
+    // Dictionary translation, for the land-use synthesis.
     COrvError GetDictVal(const COrvString& objCode, const COrvString& attrName, int dictNo,
                          const char* hostValue, COrvString& value, bool& matched, bool* report);
     COrvError GetReverseDictFldContent(int dictNo, const COrvString& objCode, const COrvString& swdeValue,
                                        bool& matched, bool* report, COrvString* hostValue1,
                                        COrvString* hostValue2, COrvString* extra);
 
-    COrvString exportPath;
-    COrvString tempDir;
-    COrvArray<CSwdeSNItemVal>& snItems;
-    int hostNumber;
-    int& exportedCount;
-    COrvString coordSysName;
-    COrvString snTR;
-    COrvString snTO;
-    COrvString snZN;
-    COrvString snZR;
-    COrvString utilDict1;
-    COrvString utilDict2;
-    COrvString utilDict3;
-    bool isUtilReady = false;
-
-    CSwdeFileIO fileIO; // shared by every file of the run, so its settings and faults apply to all
-    CSwdeClock clock;
-    CSwdeReport reporter;
-    CSwdeOutputSink sink{fileIO};
-    CSwdeSections sections;
-    CSwdeCompiledConfig compiled; // the configuration of the run, made by FileExpOpen
-    CSwdeRecord built;            // the record being made by Export
-    bool exportOpen = false;      // between FileExpOpen and FileExpClose
-    // By conversion of the compiled configuration: what its records merged into the SP and ST lists so
-    // far (the names of a conversion do not change during the run, and the lists only grow, so a record
-    // that uses no name for the first time changes nothing), and the missing attributes whose warning the
-    // register holds back.
-    struct ConversionUse {
-        bool merged = false;
-        std::vector<char> attrs;
-        std::vector<char> rels;
-        std::vector<char> warned;
-    };
-    std::vector<ConversionUse> conversionUse;
+    std::unique_ptr<Impl> impl; // the components of the run, kept out of this header
 };
 
 } // namespace swde20

@@ -2,9 +2,7 @@
 // is the empty word with the value 0. Words are compared case-sensitively.
 #pragma once
 
-#include "config/LayerConfig.h"
-
-#include "common/COrvTypes.h"
+#include "swde20/COrvTypes.h"
 
 namespace swde20 {
 

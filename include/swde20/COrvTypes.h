@@ -1,7 +1,7 @@
 // Small value types of the common layer: points, date and time, identifiers and keyword tables.
 #pragma once
 
-#include "common/SwdeApi.h"
+#include "swde20/SwdeApi.h"
 
 #include <cstdint>
 

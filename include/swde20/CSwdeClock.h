@@ -2,9 +2,9 @@
 // time unless a fixed time was set, which makes outputs reproducible.
 #pragma once
 
-#include "common/COrvString.h"
-#include "common/COrvTypes.h"
-#include "common/SwdeApi.h"
+#include "swde20/COrvString.h"
+#include "swde20/COrvTypes.h"
+#include "swde20/SwdeApi.h"
 
 #include <ctime>
 

@@ -2,10 +2,8 @@
 // lists, dictionaries, coordinate systems, configured SN items and the application-type cache entry.
 #pragma once
 
-#include "config/LayerConfig.h"
-
-#include "common/COrvArray.h"
-#include "common/COrvString.h"
+#include "swde20/COrvArray.h"
+#include "swde20/COrvString.h"
 
 #include <cstdint>
 
