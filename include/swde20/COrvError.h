@@ -7,6 +7,15 @@
 
 namespace swde20 {
 
+/// What an error means for the run, so a host can react without comparing texts.
+enum class SwdeErrorCategory {
+    None,          ///< no error, or one raised outside the exporter's operations
+    Configuration, ///< the configuration cannot be read or used; nothing is written
+    Object,        ///< the object was rejected; the export goes on with the next one
+    Write,         ///< a file could not be opened, written or closed; the output is closed
+    Usage,         ///< an operation called out of order
+};
+
 /// Result of an operation: code 0 means success; every test for an error reads only the code. Every
 /// successful call of the library returns one, so a result without texts holds none: it is made, moved,
 /// copied and destroyed without touching a string.
@@ -16,10 +25,11 @@ public:
     /// An error from a message, an optional detail (may be null), a code and the warning flag.
     COrvError(const COrvString& message, const char* detail, int code, bool warning);
     COrvError(const COrvError& other)
-        : kind(other.kind), code(other.code), file(other.file), line(other.line),
+        : kind(other.kind), code(other.code), category(other.category), file(other.file), line(other.line),
           texts(other.texts ? CopyTexts(*other.texts) : nullptr) {}
     COrvError(COrvError&& other) noexcept
-        : kind(other.kind), code(other.code), file(other.file), line(other.line), texts(other.texts) {
+        : kind(other.kind), code(other.code), category(other.category), file(other.file), line(other.line),
+          texts(other.texts) {
         other.texts = nullptr;
     }
     COrvError& operator=(const COrvError& other) {
@@ -31,7 +41,8 @@ public:
         if (this != &other) {
             if (texts)
                 DeleteTexts(texts);
-            kind = other.kind, code = other.code, file = other.file, line = other.line;
+            kind = other.kind, code = other.code, category = other.category;
+            file = other.file, line = other.line;
             texts = other.texts;
             other.texts = nullptr;
         }
@@ -50,6 +61,14 @@ public:
     const COrvString& GetDetail() const;
     const char* GetFile() const { return file; }
     int GetLine() const { return line; }
+    SwdeErrorCategory GetCategory() const { return category; }
+
+    /// Gives an error its category unless it has one already (a success has none); returns the error.
+    COrvError& SetCategory(SwdeErrorCategory what) {
+        if (code != 0 && category == SwdeErrorCategory::None)
+            category = what;
+        return *this;
+    }
 
     /// Records where the error arose (the file's base name) and returns the error. The first position is
     /// kept: an error passed up through several callers names where it arose; a success has none.
@@ -67,6 +86,7 @@ private:
 
     int kind = 0;
     int code = 0;
+    SwdeErrorCategory category = SwdeErrorCategory::None;
     const char* file = "";
     int line = 0;
     Texts* texts = nullptr; // null while message and detail are empty

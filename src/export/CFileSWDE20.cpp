@@ -93,7 +93,8 @@ const COrvArray<CSwdeErrReg>& CFileSWDE20::GetErrReg() const {
 }
 
 COrvError CFileSWDE20::ReadCfg(const COrvString& sysDir, const COrvString& altDir, const COrvString& idFile) {
-    return ORV_ERR(CFileSWDE20IniRead::ReadCfg(sysDir, altDir, idFile, impl->snZR));
+    return ORV_ERR(CFileSWDE20IniRead::ReadCfg(sysDir, altDir, idFile, impl->snZR))
+        .SetCategory(SwdeErrorCategory::Configuration);
 }
 
 // The line is converted in place on its way, so it is copied first.
@@ -122,36 +123,40 @@ COrvError CFileSWDE20::FileExpOpen() {
     COrvError unwritable = SwdeCheckSNTexts(snConf, impl->snItems, impl->SNValues(nullptr),
                                             FindSystem(coordSyst, impl->coordSysName));
     if (unwritable.GetCode() != 0)
-        return ORV_ERR(unwritable);
+        return ORV_ERR(unwritable).SetCategory(SwdeErrorCategory::Configuration);
     impl->compiled.Compile(*this);
     impl->conversionUse.assign(static_cast<size_t>(impl->compiled.ConversionCount()), Impl::ConversionUse());
     COrvError opened = impl->sink.OpenTemp(impl->tempDir);
     impl->exportOpen = opened.GetCode() == 0;
-    return ORV_ERR(opened);
+    return ORV_ERR(opened).SetCategory(SwdeErrorCategory::Write);
 }
 
+// Every failure of the close but a missing coordinate system is one of the files.
 COrvError CFileSWDE20::FileExpClose(bool write) {
-    impl->exportOpen = false;
-    COrvError closed = impl->sink.Close(GetTempPath());
+    return impl->Close(write).SetCategory(SwdeErrorCategory::Write);
+}
+
+COrvError CFileSWDE20::Impl::Close(bool write) {
+    exportOpen = false;
+    COrvError closed = sink.Close(sink.TempPath());
     if (closed.GetCode() != 0)
         return ORV_ERR(closed);
     if (!write)
         return COrvError();
-    const COrvString& exportPath = impl->exportPath;
     if (exportPath.IsEmpty())
         return ORV_ERR(COrvError(SwdeFormatMsg(kMsgFileOpen, {exportPath}), nullptr, kErrGeneral, false));
-    COrvError opened = impl->sink.OpenFile(exportPath);
+    COrvError opened = sink.OpenFile(exportPath);
     if (opened.GetCode() != 0)
         return ORV_ERR(opened);
 
-    COrvError result = impl->AssembleFile();
+    COrvError result = AssembleFile();
     // A failure the stream only reports at its close still means the file may be incomplete.
-    COrvError closedFile = impl->sink.Close(exportPath);
+    COrvError closedFile = sink.Close(exportPath);
     if (result.GetCode() == 0)
         result = closedFile;
     // The records are deleted only with a complete SWDE file; otherwise they stay for the user.
     if (result.GetCode() == 0)
-        (void)std::remove(GetTempPath());
+        (void)std::remove(sink.TempPath());
     return result;
 }
 
@@ -162,8 +167,9 @@ COrvError CFileSWDE20::Impl::AssembleFile() {
         return ORV_ERR(err);
     const CCoorSyst* system = FindSystem(owner.coordSyst, coordSysName);
     if (!system)
-        return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {owner.iniName, coordSysName}), nullptr, 1, false));
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoCoordSystem, {owner.iniName, coordSysName}), nullptr, 1,
+                                 false))
+            .SetCategory(SwdeErrorCategory::Configuration);
     err = WriteHeaderSections(*system);
     if (err.GetCode() == 0)
         err = WriteLine("\nSO;\n\n");
@@ -195,15 +201,15 @@ COrvError CFileSWDE20::Impl::WriteHeaderSections(const CCoorSyst& system) {
 }
 
 COrvError CFileSWDE20::FileRepOpen() {
-    return ORV_ERR(impl->reporter.Open());
+    return ORV_ERR(impl->reporter.Open()).SetCategory(SwdeErrorCategory::Write);
 }
 
 COrvError CFileSWDE20::FileRepClose() {
-    return ORV_ERR(impl->reporter.Close());
+    return ORV_ERR(impl->reporter.Close()).SetCategory(SwdeErrorCategory::Write);
 }
 
 COrvError CFileSWDE20::PrintRepHead() {
-    return impl->reporter.PrintHead(impl->clock.Now());
+    return impl->reporter.PrintHead(impl->clock.Now()).SetCategory(SwdeErrorCategory::Write);
 }
 
 void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning) {
@@ -216,7 +222,8 @@ void CFileSWDE20::PrintErrMsg(COrvString& text, int code, const char* objCode, c
 }
 
 COrvError CFileSWDE20::ErrorFileWrite() {
-    COrvError err = ORV_ERR(COrvError(SwdeMessage(kMsgExportWrite), nullptr, kErrGeneral, false));
+    COrvError err = ORV_ERR(COrvError(SwdeMessage(kMsgExportWrite), nullptr, kErrGeneral, false))
+                        .SetCategory(SwdeErrorCategory::Write);
     PrintErrMsg(err, nullptr, nullptr, false);
     (void)FileExpClose(false);
     return err;

@@ -40,7 +40,8 @@ COrvError BuildPointIdd(const char* prefix, const char* altUnit, const char* uni
                         const std::string& precinct, const char* number, COrvString& identifier) {
     int index = COrvToken::FindStr(kPointPrefixTokens, kPointPrefixCount, prefix);
     if (index < 1)
-        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgBadPointPrefix, {prefix}), nullptr, kErrGeneral, false));
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgBadPointPrefix, {prefix}), nullptr, kErrGeneral, false))
+            .SetCategory(SwdeErrorCategory::Object);
     int value = kPointPrefixTokens[index].value;
     if (value >= 71 && value <= 73) {
         if (prefix[0] == 'D')

@@ -45,8 +45,9 @@ COrvError CFileSWDE20::GetDictMultiVal(const COrvString& objCode, const COrvStri
                                        bool& matched, bool* report) {
     const CDict* dict = FindDict(dicts, dictNo);
     if (!dict) {
-        return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoDictionary, {objCode, attrName}), "", kErrNoDictionary, false));
+        return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoDictionary, {objCode, attrName}), "", kErrNoDictionary,
+                                 false))
+            .SetCategory(SwdeErrorCategory::Object);
     }
     // A null first value is taken as the empty text rather than read.
     const char* first = hostValue1 ? hostValue1 : "";
@@ -84,7 +85,8 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const COrvString& ob
                                                 COrvString* extra) {
     const CDict* dict = FindDict(dicts, dictNo);
     if (!dict)
-        return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false));
+        return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false))
+            .SetCategory(SwdeErrorCategory::Object);
     for (const CDictField& field : dict->fields) {
         if (field.swdeValue.CompareNoCase(swdeValue) != 0)
             continue;
@@ -104,7 +106,8 @@ COrvError CFileSWDE20::GetReverseDictFldContent(int dictNo, const COrvString& ob
             output->Empty();
     }
     return ORV_ERR(COrvError(SwdeFormatMsg(kMsgNoReverseDictValue, {iniName, dictNo, swdeValue, objCode}), "",
-                             kErrNoReverseDictValue, false));
+                             kErrNoReverseDictValue, false))
+        .SetCategory(SwdeErrorCategory::Object);
 }
 
 } // namespace swde20

@@ -24,11 +24,15 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const std::str
 } // namespace
 
 /// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
-/// host's counter stays as it was.
+/// host's counter stays as it was. A failed write is a write error; any other refuses the object.
 COrvError CFileSWDE20::Export(CSwdeObject& object) {
-    Impl& run = *impl;
+    return impl->Export(*this, object).SetCategory(SwdeErrorCategory::Object);
+}
+
+COrvError CFileSWDE20::Impl::Export(CFileSWDE20IniRead& tables, CSwdeObject& object) {
+    Impl& run = *this;
     if (!run.compiled.IsCompiled()) {
-        run.compiled.Compile(*this);
+        run.compiled.Compile(tables);
         run.conversionUse.assign(static_cast<size_t>(run.compiled.ConversionCount()), Impl::ConversionUse());
     }
     const std::string_view appCode = SwdeField(object.appCode);
@@ -42,14 +46,14 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
     if (!conv.unwritable.IsEmpty())
         return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
     if (!run.sink.IsTemp())
-        return ORV_ERR(ErrorFileWrite());
+        return ORV_ERR(owner.ErrorFileWrite());
     COrvError err = CSwdeRecordBuilder::Build(object, conv, run.compiled, run.built);
     run.PrintRecordWarnings(convIndex);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
     if (!run.sink.StoreRecord(run.built.text))
-        return ORV_ERR(ErrorFileWrite());
+        return ORV_ERR(owner.ErrorFileWrite());
     run.StoreRecordUse(convIndex);
     ++run.exportedCount;
     return COrvError();

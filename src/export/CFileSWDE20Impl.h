@@ -27,10 +27,12 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
 
     /// Writes a line of the SWDE file with checksum; a failed write is the exporter's write error.
     COrvError WriteLine(std::string_view text);
+    COrvError Close(bool write);
     COrvError AssembleFile();
     COrvError WriteHeaderSections(const CCoorSyst& system);
     CSwdeSNValues SNValues(const CCoorSyst* system) const;
 
+    COrvError Export(CFileSWDE20IniRead& tables, CSwdeObject& object);
     // What Export does with a built record.
     void PrintRecordWarnings(int convIndex);
     void WarnMissingAttr(int convIndex, int attr);

@@ -75,7 +75,8 @@ COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrv
         const CDict* simplified = FindDictByMethod(dicts, kDictSimplifiedUse);
         if (!simplified)
             return ORV_ERR(
-                COrvError(SwdeMessage(kMsgNoSimplifiedUseDict), "", kErrNoSimplifiedUseDict, false));
+                       COrvError(SwdeMessage(kMsgNoSimplifiedUseDict), "", kErrNoSimplifiedUseDict, false))
+                .SetCategory(SwdeErrorCategory::Object);
         COrvString translation;
         bool matched = false;
         bool report = false;
@@ -99,7 +100,8 @@ COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrv
     const CDict* classes =
         FindDictByMethod(dicts, method == kUtilFirstAlt ? kDictUseClassesAlt : kDictUseClasses);
     if (!classes)
-        return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false));
+        return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false))
+            .SetCategory(SwdeErrorCategory::Object);
     COrvString value1, value2, value3;
     bool matched = false;
     err = GetReverseDictFldContent(classes->number, objCode, JoinDesignation(partA, partB, Text(suffixText)),

@@ -174,7 +174,7 @@ COrvError SwdeApplyValueMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeC
             continue;
         COrvError err = ApplyOne(exporter, Target{codeConv, attr}, object);
         if (err.GetCode() != 0)
-            return ORV_ERR(err);
+            return ORV_ERR(err).SetCategory(SwdeErrorCategory::Object);
     }
     return COrvError();
 }
