@@ -458,7 +458,7 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
     ShowNewWarnings();
     if (error.GetCode() == 0)
         return true;
-    if (error.GetMessage() == SwdeMessage(kMsgExportWrite)) {
+    if (error.GetCategory() == SwdeErrorCategory::Write) {
         // Printed by the exporter already; with no keys the register holds this copy back.
         exporter->PrintErrMsg(error, nullptr, nullptr, false);
         // The records written so far stay for inspection, as they do when the assembly fails.

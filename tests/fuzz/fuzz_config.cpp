@@ -33,7 +33,7 @@ int exportedCount = 0;
 // An error is a result, as long as it says what went wrong; a write error is never one here.
 void ExpectMessage(const COrvError& err, const char* what) {
     if (err.GetCode() != 0 &&
-        (err.GetMessage().IsEmpty() || err.GetMessage() == SwdeMessage(kMsgExportWrite)))
+        (err.GetMessage().IsEmpty() || err.GetCategory() == SwdeErrorCategory::Write))
         Fail(what, err);
 }
 

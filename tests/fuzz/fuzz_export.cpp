@@ -87,7 +87,7 @@ void ExportObject(CFileSWDE20& exporter, CSwdeObject& object) {
     // A rejected object is a result like any other, reported as the tool reports it; a write error is not.
     if (err.GetCode() == 0)
         return;
-    if (err.GetMessage().IsEmpty() || err.GetMessage() == SwdeMessage(kMsgExportWrite))
+    if (err.GetMessage().IsEmpty() || err.GetCategory() == SwdeErrorCategory::Write)
         Fail("export", err);
     std::string ident(SwdeField(object.ident));
     exporter.PrintErrMsg(err, appCode.c_str(), ident.c_str(), false);
