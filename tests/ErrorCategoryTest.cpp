@@ -55,4 +55,32 @@ TEST(ErrorCategory, AReportThatCannotBeOpenedIsAFileError) {
     EXPECT_EQ(e.FileRepOpen().GetCategory(), SwdeErrorCategory::Write);
 }
 
+// Calls out of order have a message of their own and change nothing; a failed write is not one of them.
+TEST(ErrorCategory, CallsOutOfOrderAreUsageErrorsWithTheirOwnMessage) {
+    ExporterFixture fx;
+    CFileSWDE20& e = *fx.exporter;
+    ASSERT_EQ(e.FileRepOpen().GetCode(), 0);
+    e.objects.Add(CodeConv("PKT", kBaseRP));
+    CSwdeObject point = Object("PKT", "1");
+    auto expectUsage = [](const COrvError& err, const char* message) {
+        EXPECT_EQ(err.GetCategory(), SwdeErrorCategory::Usage) << message;
+        EXPECT_EQ(Utf8(err.GetMessage()), message);
+    };
+    expectUsage(e.Export(point),
+                "Niewłaściwa kolejność wywołań eksportera: Export bez wcześniejszego FileExpOpen!");
+    expectUsage(e.FileExpClose(true),
+                "Niewłaściwa kolejność wywołań eksportera: FileExpClose bez wcześniejszego FileExpOpen!");
+    ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
+    expectUsage(e.FileExpOpen(),
+                "Niewłaściwa kolejność wywołań eksportera: FileExpOpen bez wcześniejszego FileExpClose!");
+    ASSERT_EQ(e.Export(point).GetCode(), 0);
+    ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
+    expectUsage(e.Export(point),
+                "Niewłaściwa kolejność wywołań eksportera: Export bez wcześniejszego FileExpOpen!");
+    EXPECT_EQ(fx.exportedCount, 1);
+    EXPECT_EQ(e.FileExpClose(false).GetCode(), 0) << "closing what is closed changes nothing";
+    ASSERT_EQ(e.FileRepClose().GetCode(), 0);
+    EXPECT_EQ(ReadFile(fx.ReportPath()), "") << "nothing went wrong in the files";
+}
+
 } // namespace

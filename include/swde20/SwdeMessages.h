@@ -64,6 +64,7 @@ enum SwdeMsgId {
     kMsgClosingPointMoved = 3050,
     kMsgNumberNotHeld = 3051,
     kMsgDateNotHeld = 3052,
+    kMsgCallOrder = 3053,
     kMsgNoRelation = 3387,
     kMsgUnknownRelType = 3388,
 };

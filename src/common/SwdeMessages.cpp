@@ -82,6 +82,7 @@ const MessageEntry kMessages[] = {
     {3051, "Atrybut '%s' typu %s nie może przyjąć wartości liczbowej i został zapisany bez wartości. "
            "Kod obiektu '%s' !"},
     {3052, "Atrybut '%s' typu %s nie może przyjąć daty i został zapisany bez wartości. Kod obiektu '%s' !"},
+    {3053, "Niewłaściwa kolejność wywołań eksportera: %1 bez wcześniejszego %2!"},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };

@@ -114,7 +114,6 @@ void CSwdeCompiledConfig::Compile(const CFileSWDE20IniRead& tables) {
             entries.byHostValue.emplace(Printed(field.hostValue1), Printed(field.swdeValue));
         dicts.push_back(std::move(entries));
     }
-    compiled = true;
 }
 
 int CSwdeCompiledConfig::Find(std::string_view appCode) const {

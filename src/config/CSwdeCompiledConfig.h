@@ -71,7 +71,6 @@ class CSwdeCompiledConfig {
 public:
     /// Compiles the tables; the conversions keep the order of `objects`.
     void Compile(const CFileSWDE20IniRead& tables);
-    bool IsCompiled() const { return compiled; }
 
     /// The position of the conversion for the application type `appCode`, found as the sorted `objects`
     /// table is searched (the locale's collation over 33 characters; upper and lower case differ), or -1.
@@ -87,7 +86,6 @@ public:
     const COrvString& IniName() const { return iniName; }
 
 private:
-    bool compiled = false;
     COrvString iniName;
     std::vector<std::string> appTypes; ///< of `conversions`, as bounded terminated texts for the search
     std::vector<CSwdeCompiledConversion> conversions;

@@ -119,7 +119,14 @@ CSwdeSNValues CFileSWDE20::Impl::SNValues(const CCoorSyst* system) const {
     return values;
 }
 
+COrvError CFileSWDE20::Impl::OutOfOrder(const char* call, const char* before) {
+    return COrvError(SwdeFormatMsg(kMsgCallOrder, {call, before}), nullptr, kErrGeneral, false)
+        .SetCategory(SwdeErrorCategory::Usage);
+}
+
 COrvError CFileSWDE20::FileExpOpen() {
+    if (impl->exportOpen)
+        return ORV_ERR(Impl::OutOfOrder("FileExpOpen", "FileExpClose"));
     COrvError unwritable = SwdeCheckSNTexts(snConf, impl->snItems, impl->SNValues(nullptr),
                                             FindSystem(coordSyst, impl->coordSysName));
     if (unwritable.GetCode() != 0)
@@ -128,6 +135,7 @@ COrvError CFileSWDE20::FileExpOpen() {
     impl->conversionUse.assign(static_cast<size_t>(impl->compiled.ConversionCount()), Impl::ConversionUse());
     COrvError opened = impl->sink.OpenTemp(impl->tempDir);
     impl->exportOpen = opened.GetCode() == 0;
+    impl->writeFailed = false;
     return ORV_ERR(opened).SetCategory(SwdeErrorCategory::Write);
 }
 
@@ -136,7 +144,10 @@ COrvError CFileSWDE20::FileExpClose(bool write) {
     return impl->Close(write).SetCategory(SwdeErrorCategory::Write);
 }
 
+// Closing without writing closes whatever is open, as the reaction to a failed write does.
 COrvError CFileSWDE20::Impl::Close(bool write) {
+    if (write && !exportOpen)
+        return ORV_ERR(OutOfOrder("FileExpClose", "FileExpOpen"));
     exportOpen = false;
     COrvError closed = sink.Close(sink.TempPath());
     if (closed.GetCode() != 0)
@@ -175,10 +186,10 @@ COrvError CFileSWDE20::Impl::AssembleFile() {
         err = WriteLine("\nSO;\n\n");
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    bool writeFailed = false;
+    bool copyFailed = false;
     COrvError kept;
-    err = sink.CopyRecords(writeFailed, kept);
-    if (writeFailed)
+    err = sink.CopyRecords(copyFailed, kept);
+    if (copyFailed)
         return ORV_ERR(owner.ErrorFileWrite());
     if (err.GetCode() == 0)
         err = WriteLine("\nSX;\n\nSWDEXC,");
@@ -225,6 +236,7 @@ COrvError CFileSWDE20::ErrorFileWrite() {
     COrvError err = ORV_ERR(COrvError(SwdeMessage(kMsgExportWrite), nullptr, kErrGeneral, false))
                         .SetCategory(SwdeErrorCategory::Write);
     PrintErrMsg(err, nullptr, nullptr, false);
+    impl->writeFailed = impl->writeFailed || impl->exportOpen;
     (void)FileExpClose(false);
     return err;
 }

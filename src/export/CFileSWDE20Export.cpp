@@ -26,36 +26,32 @@ void Collect(COrvArray<CSwdeSPInfo>& collection, SwdeSPKind kind, const std::str
 /// Writes the object's record; on any error nothing of it reaches the output, nothing is collected and the
 /// host's counter stays as it was. A failed write is a write error; any other refuses the object.
 COrvError CFileSWDE20::Export(CSwdeObject& object) {
-    return impl->Export(*this, object).SetCategory(SwdeErrorCategory::Object);
+    return impl->Export(object).SetCategory(SwdeErrorCategory::Object);
 }
 
-COrvError CFileSWDE20::Impl::Export(CFileSWDE20IniRead& tables, CSwdeObject& object) {
-    Impl& run = *this;
-    if (!run.compiled.IsCompiled()) {
-        run.compiled.Compile(tables);
-        run.conversionUse.assign(static_cast<size_t>(run.compiled.ConversionCount()), Impl::ConversionUse());
-    }
+COrvError CFileSWDE20::Impl::Export(CSwdeObject& object) {
+    // After a failed write the exporter answers with a write error instead of writing anywhere.
+    if (!sink.IsTemp())
+        return ORV_ERR(writeFailed ? owner.ErrorFileWrite() : OutOfOrder("Export", "FileExpOpen"));
     const std::string_view appCode = SwdeField(object.appCode);
-    const int convIndex = run.compiled.Find(appCode);
+    const int convIndex = compiled.Find(appCode);
     if (convIndex < 0) {
         return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {run.compiled.IniName(), std::string(appCode).c_str()}),
-                      "", kErrNoConversion, false));
+            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
+                      kErrNoConversion, false));
     }
-    const CSwdeCompiledConversion& conv = run.compiled.Conversion(convIndex);
+    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     if (!conv.unwritable.IsEmpty())
         return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
-    if (!run.sink.IsTemp())
-        return ORV_ERR(owner.ErrorFileWrite());
-    COrvError err = CSwdeRecordBuilder::Build(object, conv, run.compiled, run.built);
-    run.PrintRecordWarnings(convIndex);
+    COrvError err = CSwdeRecordBuilder::Build(object, conv, compiled, built);
+    PrintRecordWarnings(convIndex);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
-    if (!run.sink.StoreRecord(run.built.text))
+    if (!sink.StoreRecord(built.text))
         return ORV_ERR(owner.ErrorFileWrite());
-    run.StoreRecordUse(convIndex);
-    ++run.exportedCount;
+    StoreRecordUse(convIndex);
+    ++exportedCount;
     return COrvError();
 }
 

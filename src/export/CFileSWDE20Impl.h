@@ -28,11 +28,13 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
     /// Writes a line of the SWDE file with checksum; a failed write is the exporter's write error.
     COrvError WriteLine(std::string_view text);
     COrvError Close(bool write);
+    /// Message 3053: `call` made without `before` first.
+    static COrvError OutOfOrder(const char* call, const char* before);
     COrvError AssembleFile();
     COrvError WriteHeaderSections(const CCoorSyst& system);
     CSwdeSNValues SNValues(const CCoorSyst* system) const;
 
-    COrvError Export(CFileSWDE20IniRead& tables, CSwdeObject& object);
+    COrvError Export(CSwdeObject& object);
     // What Export does with a built record.
     void PrintRecordWarnings(int convIndex);
     void WarnMissingAttr(int convIndex, int attr);
@@ -62,6 +64,7 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
     CSwdeCompiledConfig compiled; // the configuration of the run, made by FileExpOpen
     CSwdeRecord built;            // the record being made by Export
     bool exportOpen = false;      // between FileExpOpen and FileExpClose
+    bool writeFailed = false;     // a failed write closed the export that FileExpOpen opened
     // By conversion of the compiled configuration: what its records merged into the SP and ST lists so
     // far (the names of a conversion do not change during the run, and the lists only grow, so a record
     // that uses no name for the first time changes nothing), and the missing attributes whose warning the
