@@ -3,9 +3,12 @@
 #include "CheckFixture.h"
 #include "OgrSwdeDriver.h"
 
+#include <gdal_utils.h>
 #include <ogr_geometry.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <sys/wait.h>
 
 namespace swdetest {
 
@@ -56,6 +59,37 @@ GDALDatasetUniquePtr OpenSwde(const std::string& path, const std::vector<std::st
     options.push_back(nullptr);
     return GDALDatasetUniquePtr(
         GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR, drivers, options.data(), nullptr));
+}
+
+bool Translate(const std::string& target, const std::string& source, const std::vector<std::string>& args,
+               std::string* errors) {
+    RegisterGdalWithSwde();
+    ErrorCapture capture;
+    std::vector<std::string> texts = args;
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(&text[0]);
+    argv.push_back(nullptr);
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
+    GDALDatasetH in = GDALOpenEx(source.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    GDALDatasetH out = nullptr;
+    if (options && in) {
+        int usageError = 0;
+        out = GDALVectorTranslate(target.c_str(), nullptr, 1, &in, options, &usageError);
+    }
+    if (out)
+        GDALClose(out);
+    if (in)
+        GDALClose(in);
+    GDALVectorTranslateOptionsFree(options);
+    if (errors)
+        *errors = capture.Texts(CE_Warning) + capture.Texts(CE_Failure);
+    return out && capture.Texts(CE_Failure).empty();
+}
+
+int RunCommand(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Wkt(const OGRGeometry* geometry, int decimals) {

@@ -48,6 +48,15 @@ public:
 /// Opens `path` with the SWDE driver only.
 GDALDatasetUniquePtr OpenSwde(const std::string& path, const std::vector<std::string>& openOptions = {});
 
+/// Converts `source` into `target` as ogr2ogr does with `args` (its options, without the file names).
+/// True when the conversion and the closing of the target raised no CE_Failure; `errors` (may be null)
+/// receives the CPLErrors of both.
+bool Translate(const std::string& target, const std::string& source, const std::vector<std::string>& args,
+               std::string* errors = nullptr);
+
+/// Runs `command` with the shell; its exit status, or -1.
+int RunCommand(const std::string& command);
+
 /// WKT of a geometry with coordinates rounded to `decimals`, without trailing zeros.
 std::string Wkt(const OGRGeometry* geometry, int decimals = 6);
 
