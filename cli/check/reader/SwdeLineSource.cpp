@@ -42,8 +42,8 @@ CSwdeLineSource CSwdeLineSource::FromFile(std::FILE* file) {
                 return -1;
             return static_cast<long long>(n);
         },
-        [file](uint64_t offset) {
-            return offset <= uint64_t(INT64_MAX) && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+        [file](uint64_t to) {
+            return to <= uint64_t(INT64_MAX) && fseeko(file, static_cast<off_t>(to), SEEK_SET) == 0;
         });
 }
 
@@ -55,9 +55,9 @@ CSwdeLineSource CSwdeLineSource::FromStream(std::istream& in) {
                 return -1;
             return static_cast<long long>(in.gcount());
         },
-        [&in](uint64_t offset) {
+        [&in](uint64_t to) {
             in.clear();
-            in.seekg(static_cast<std::streamoff>(offset));
+            in.seekg(static_cast<std::streamoff>(to));
             return !in.fail();
         });
 }
@@ -71,10 +71,10 @@ CSwdeLineSource CSwdeLineSource::FromMemory(std::string_view bytes) {
             *at += n;
             return static_cast<long long>(n);
         },
-        [bytes, at](uint64_t offset) {
-            if (offset > bytes.size())
+        [bytes, at](uint64_t to) {
+            if (to > bytes.size())
                 return false;
-            *at = static_cast<size_t>(offset);
+            *at = static_cast<size_t>(to);
             return true;
         });
 }
