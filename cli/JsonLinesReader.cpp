@@ -10,7 +10,9 @@
 #include <simdjson.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace sj = simdjson::ondemand;
@@ -106,6 +108,7 @@ private:
     bool Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo, int64_t hi,
                  int64_t& out);
     bool NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out);
+    bool Finite(const Where& where, std::string_view key, double number);
     bool Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out);
 
     template <typename Element, typename Fill>
@@ -187,10 +190,20 @@ bool ObjectBuilder::Integer(sj::value& value, const Where& where, std::string_vi
     return true;
 }
 
+// The exporter reads a number from 1e30 up as no value: a larger one would vanish from the file.
+bool ObjectBuilder::Finite(const Where& where, std::string_view key, double number) {
+    if (std::fabs(number) < kSwdeNoValue)
+        return true;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.15g", number);
+    return Fail(where.Name(key) + ": number " + shown +
+                " is too large (the SWDE file holds numbers below 1e30 in magnitude)");
+}
+
 bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out) {
     // Most values are numbers: read as one first; a value that is not leaves the parser where it was.
     if (!value.get_double().get(out))
-        return true;
+        return Finite(where, key, out);
     sj::json_type type{};
     if (!Type(value, type))
         return false;
@@ -205,7 +218,7 @@ bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::stri
     if (type != sj::json_type::number)
         return Fail(where.Name(key) + ": expected a number or null");
     if (!value.get_double().get(out))
-        return true;
+        return Finite(where, key, out);
     // The parser refuses a number too large for a double and a spelling JSON does not allow alike.
     std::string_view token = value.raw_json_token();
     token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
@@ -440,21 +453,72 @@ bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
         if (!Member(field, key, seen, kNames, 7, Where(), index) || !General(field, key, index, object))
             return false;
     }
-    // Past the last token the document reports that it has no location left.
+    // Past the last token the document reports that it has no location left. The caller names the
+    // column of what follows.
     if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
-        return Fail("unexpected text after the object");
+        return Fail("text after the object");
     if (!seen.Has(0))
         return Fail("appCode: member missing; every object needs its application code");
     return true;
 }
 
+// One past the '}' that closes the object `json` begins with (after blanks), or npos when it does not
+// begin with an object or the object is not closed.
+size_t ObjectEnd(std::string_view json) {
+    size_t i = json.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos || json[i] != '{')
+        return std::string_view::npos;
+    int depth = 0;
+    for (bool inString = false; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The 1-based column of the byte at `at`, counted in UTF-8 characters.
+size_t ColumnOf(std::string_view text, size_t at) {
+    size_t column = 1;
+    for (size_t i = 0; i < at; ++i)
+        column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return column;
+}
+
 } // namespace
 
 struct CJsonObjectParser::Impl {
+    bool ParseOnce(std::string_view json, CSwdeObject& object, std::string& error);
+
     sj::parser parser;
     bool transliterate = false;
     int transliterated = 0;
 };
+
+bool CJsonObjectParser::Impl::ParseOnce(std::string_view json, CSwdeObject& object, std::string& error) {
+    ResetSwdeObject(object);
+    sj::document doc;
+    error_code code =
+        parser.iterate(simdjson::padded_string_view(json.data(), json.size(), json.size() + kPadding))
+            .get(doc);
+    transliterated = 0;
+    ObjectBuilder builder(error, transliterate ? &transliterated : nullptr);
+    if (code) {
+        error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
+        return false;
+    }
+    return builder.Build(doc, object);
+}
 
 CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
 CJsonObjectParser::~CJsonObjectParser() = default;
@@ -469,19 +533,21 @@ bool CJsonObjectParser::Parse(std::string& json, CSwdeObject& object, std::strin
     return ParsePadded(json, object, error);
 }
 
+// The parser takes text after a complete object for a document that ended early: a line that holds a
+// complete object followed by more text is judged on the object alone, and then by what follows it.
 bool CJsonObjectParser::ParsePadded(std::string_view json, CSwdeObject& object, std::string& error) {
-    ResetSwdeObject(object);
-    sj::document doc;
-    error_code code =
-        impl->parser.iterate(simdjson::padded_string_view(json.data(), json.size(), json.size() + kPadding))
-            .get(doc);
-    impl->transliterated = 0;
-    ObjectBuilder builder(error, impl->transliterate ? &impl->transliterated : nullptr);
-    if (code) {
-        error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
+    if (impl->ParseOnce(json, object, error))
+        return true;
+    const size_t end = ObjectEnd(json);
+    const size_t after = end == std::string_view::npos ? end : json.find_first_not_of(" \t\r\n", end);
+    if (after == std::string_view::npos)
         return false;
-    }
-    return builder.Build(doc, object);
+    std::string alone(json.substr(0, end));
+    alone.append(kPadding, '\0');
+    if (impl->ParseOnce(std::string_view(alone.data(), end), object, error))
+        error = "text after the object at column " + std::to_string(ColumnOf(json, after));
+    ResetSwdeObject(object);
+    return false;
 }
 
 void CJsonObjectParser::SetTransliterate(bool on) {

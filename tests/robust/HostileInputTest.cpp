@@ -133,9 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"exponent_without_digits", kPoint + "1e}]}", "vertices[0].x: '1e' is not a JSON number", ""},
         JsonCase{"leading_zero", kPoint + "0123}]}", "vertices[0].x: '0123' is not a JSON number", ""},
         JsonCase{"below_a_double", kPoint + R"(1e-400, "y": 6543100}]})", nullptr, "  P, G, 0,6543100,;"},
-        // The largest double lies above 1e30, the null value: it means no value, as any number from 1e30 up.
-        JsonCase{"largest_double_is_no_value", kPoint + R"(1.7976931348623157e308, "y": -0}]})", nullptr,
-                 "  P, G, ,-0,;"},
+        // The exporter reads a number from 1e30 up as no value: a larger one would be lost.
+        JsonCase{"largest_double", kPoint + R"(1.7976931348623157e308, "y": -0}]})",
+                 "vertices[0].x: number 1.79769313486232e+308 is too large", ""},
+        JsonCase{"the_null_value_itself", kPoint + R"(1, "y": -1e30}]})",
+                 "vertices[0].y: number -1e+30 is too large", ""},
         JsonCase{"just_below_the_null_value", kPoint + R"(9.99999999999999e29, "y": 1}]})", nullptr,
                  "  P, G, 9.99999999999999e+29,1,;"},
         JsonCase{"thirty_digits", kPoint + R"(123456789012345678901234567890, "y": 1}]})", nullptr,
