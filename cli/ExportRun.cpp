@@ -8,6 +8,7 @@
 #include "CoordSystems.h"
 #include "InputOpen.h"
 #include "LayerMapping.h"
+#include "RecordMessages.h"
 #include "TermProgress.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
@@ -42,30 +43,6 @@ constexpr int kShownMessages = 10;
 constexpr long kListedProblems = 1000;
 /// Notes of the source (a GIS driver's warnings) reported one by one; further ones are dropped.
 constexpr int kListedNotes = 100;
-
-// The terminal's line for a warning of the exporter, from what its register keeps of it: the code and
-// the two keys the warning was printed under (the report has its full text).
-std::string WarningText(const CSwdeErrReg& entry) {
-    std::string first = ToolTextForTerminal(SwdeField(entry.objCode));
-    std::string second = ToolTextForTerminal(SwdeField(entry.item));
-    switch (entry.code) {
-    case kWarnNoAttribute:
-        return first + ": objects without a value of the attribute " + second +
-               ", which the configuration writes (left out)";
-    case kWarnNoRelation:
-        return first + ": relation " + second + " is not one of the object's in the configuration (left out)";
-    case kWarnNoDictValue:
-        return "dictionary " + first + " has no entry for the value '" + second + "' (written empty)";
-    case kWarnValueChanged:
-        return first + ": the land-use value '" + second + "' was changed by a dictionary";
-    case kWarnValueNotHeld:
-        return first + ": a value the type of the attribute " + second + " cannot hold (written empty)";
-    case kWarnUnknownIdMethod:
-        return "the configuration names an unknown identifier method " + first;
-    default:
-        return "warning " + std::to_string(entry.code) + " (" + first + ", " + second + ")";
-    }
-}
 
 // A register key of the tool's own. It starts with a control character, which no code or identifier read
 // from the input can hold, so it never meets the key of an object.
@@ -485,7 +462,7 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
         ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(source->PositionKey().c_str()));
     std::string appCode(SwdeField(object.appCode));
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
-    Message(where + " rejected: " + OneLine(error));
+    Message(where + " rejected: " + ToolRejectionText(error));
     return true;
 }
 
@@ -494,7 +471,7 @@ void CExportRun::ShowNewWarnings() {
     const COrvArray<CSwdeErrReg>& entries = exporter->GetErrReg();
     for (; warningsSeen < entries.GetSize(); ++warningsSeen) {
         if (SwdeIsWarningCode(entries[warningsSeen].code))
-            Warning("warning: " + WarningText(entries[warningsSeen]));
+            Warning("warning: " + ToolWarningText(entries[warningsSeen]));
     }
 }
 
