@@ -4,6 +4,8 @@
 
 #include "InputOpen.h"
 #include "LayerMapping.h"
+#include "OutputTarget.h"
+#include "StandardStreams.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 #include "swde20/CSwdeClock.h"
@@ -206,10 +208,17 @@ bool Clock(const std::string& timestamp, const char* sourceDateEpoch, ExportOpti
     return true;
 }
 
+// What the run writes, before anything is: a target it cannot write, or a file it reads, is refused.
 bool Paths(const ExportOptions& options, UsageError& usage) {
     std::error_code ec;
-    if (std::filesystem::is_directory(options.output, ec))
-        return usage("--output " + options.output + ": is a directory; give the SWDE file's path");
+    COutputTarget target;
+    std::string problem;
+    if (!target.Resolve(options.output, problem) || !ToolCheckWrites(options, problem))
+        return usage(problem);
+    if (options.output == "-" && options.report.empty())
+        return usage("--output -: the SWDE file goes to standard output; name the report with --report");
+    if (options.input == "-" && !(problem = ToolStandardInputProblem()).empty())
+        return usage("INPUT -: " + problem);
     if (!options.tempDir.empty() && !std::filesystem::is_directory(options.tempDir, ec))
         return usage("--temp-dir " + options.tempDir + ": not a directory");
     if (!options.altDir.empty() && !std::filesystem::is_directory(options.altDir, ec))

@@ -9,8 +9,10 @@
 #include "InputOpen.h"
 #include "LayerMapping.h"
 #include "RecordMessages.h"
+#include "RunFiles.h"
 #include "TermProgress.h"
 #include "ToolPaths.h"
+#include "ToolSignals.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 #include "swde20/CFileSWDE20.h"
@@ -66,10 +68,15 @@ std::string OneLine(const COrvError& error) {
     return text;
 }
 
+// The exporter's messages of failed file operations leave the system's reason out.
+std::string SystemReason(int error) {
+    return error == 0 ? std::string() : ToolSystemReason(error);
+}
+
 class CExportRun {
 public:
     CExportRun(const ExportOptions& options_, std::FILE* err_)
-        : options(options_), err(err_), snItems(options_.snItems), bar(err_) {}
+        : options(options_), err(err_), files(options_), snItems(options_.snItems), bar(err_) {}
     CExportRun(const CExportRun&) = delete;
     CExportRun& operator=(const CExportRun&) = delete;
 
@@ -83,8 +90,12 @@ private:
     bool CheckNames();
     bool OpenInput();
     bool OpenReport(const std::string& unreported = std::string());
+    bool OpenReportNow() { return OpenReport(); }
     bool OpenExport();
     bool ExportAll();
+    bool Steps();
+    bool Interrupted();
+    bool WriteFailed(const COrvError& error, int reason);
     bool ExportOne(CSwdeObject& object);
     COrvError ComputeValues(CSwdeObject& object);
     bool InputError(const std::string& message);
@@ -96,7 +107,6 @@ private:
     bool Assemble();
     void Abandon();
     void Finish(bool written);
-    void FinishReport();
     int Warnings() const;
     void PrintSummary(bool written);
     void PrintFileCalls();
@@ -108,17 +118,17 @@ private:
     void ReportToolError(const std::string& utf8, const char* objCode, const std::string& item,
                          bool warning = false);
     void Warning(const std::string& utf8);
+    void ReportFailed(const std::string& utf8);
     void Progress();
 
     const ExportOptions& options;
     std::FILE* err;
 
-    std::string sysDir, iniName, idFile, altDir, reportPath, tempDir;
-    // The report the exporter writes: the report itself, or with --report-encoding utf-8 a file of the
-    // temporary directory whose text is appended to the report in UTF-8 at the end.
-    std::string libraryReport;
-    std::unique_ptr<CPendingOutput> pending;
+    std::string sysDir, iniName, idFile, altDir;
+    CRunFiles files;
     int failStatus = kExitFailed; // of a run that writes no SWDE file
+    bool reportFailed = false;    // a write to the report failed: the run cannot end with 0
+    bool interrupted = false;     // a stop signal ended the run
     GisOptions gis;               // the run's: with the target system and the configuration's names
 
     // Host-owned objects the exporter keeps references to for its whole life.
@@ -133,6 +143,7 @@ private:
     // stay where they are as it grows).
     const std::pair<const std::string, const CSwgCodeConv*>* lastConversion = nullptr;
     bool exportOpen = false;
+    int exportTempSlot = -1; // the temporary object file's registration with the signal handlers
     bool keepTemp = false;   // a file failure ended the run: the temporary object file stays
     bool reportOpen = false; // the report was opened; the exporter closes it itself when a write fails
     // What reaches the report before it is opened (it opens once the run is known to go ahead).
@@ -197,18 +208,6 @@ void CExportRun::ReportToolError(const std::string& utf8, const char* objCode, c
     exporter->PrintErrMsg(error, objCode, item.c_str(), warning);
 }
 
-// A file of the temporary directory, made empty and private; empty text when it cannot be made.
-std::string MakeTempFile(const std::string& dir, const char* stem) {
-    std::string pattern = dir + stem + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    return name.data();
-}
-
 bool CExportRun::PreparePaths() {
     sysDir = ToolDirOf(options.config);
     iniName = ToolFileNameOf(options.config);
@@ -218,19 +217,9 @@ bool CExportRun::PreparePaths() {
     // Without --alt-dir the reader merges no alternative copy, so a file of the same name in the current
     // directory never joins the configuration.
     altDir = options.altDir.empty() ? std::string() : ToolWithSeparator(options.altDir);
-    reportPath = options.report.empty() ? options.output + ".log" : options.report;
-    tempDir = options.tempDir.empty() ? ToolDirOf(options.output) : ToolWithSeparator(options.tempDir);
-    pending = std::make_unique<CPendingOutput>(options.output);
     std::string problem;
-    if (!pending->Create(problem))
+    if (!files.Prepare(problem))
         return Fatal(problem + "; no SWDE file written");
-    libraryReport = reportPath;
-    if (options.reportEncoding == ReportEncoding::Utf8) {
-        libraryReport = MakeTempFile(tempDir, "swde-report");
-        if (libraryReport.empty())
-            return Fatal("cannot create a file in " + tempDir + ": " + std::strerror(errno) +
-                         "; no SWDE file written");
-    }
     return true;
 }
 
@@ -238,14 +227,14 @@ bool CExportRun::PreparePaths() {
 // temporary directory in its place, which supplies no number, so the value of --zr stays.
 COrvError CExportRun::ReadConfiguration() {
     std::string emptyIdFile, idPath = idFile;
+    int slot = -1;
     if (options.zrGiven) {
-        emptyIdFile = MakeTempFile(tempDir, "swde-id");
+        emptyIdFile = files.MakeTemp("swde-id", slot);
         if (emptyIdFile.empty() || !ToolPathFrom(sysDir, emptyIdFile, idPath))
             idPath = idFile;
     }
     COrvError config = exporter->ReadCfg(sysDir, altDir, idPath);
-    if (!emptyIdFile.empty())
-        (void)std::remove(emptyIdFile.c_str());
+    CRunFiles::RemoveTemp(emptyIdFile, slot);
     return config;
 }
 
@@ -267,9 +256,10 @@ bool CExportRun::ConfigurationFailed(const COrvError& config) {
 }
 
 bool CExportRun::Configure() {
-    exporter = std::make_unique<CFileSWDE20>(
-        pending->Path(), libraryReport, snItems, hostNumber, exportedCount, tempDir, options.coordSys.c_str(),
-        options.snTR.c_str(), options.snTO.c_str(), options.snZN.c_str(), options.snZR.c_str());
+    exporter = std::make_unique<CFileSWDE20>(files.PendingPath(), files.LibraryReport(), snItems, hostNumber,
+                                             exportedCount, files.TempDir(), options.coordSys.c_str(),
+                                             options.snTR.c_str(), options.snTO.c_str(), options.snZN.c_str(),
+                                             options.snZR.c_str());
     exporter->SetEol(options.eol);
     exporter->FileIO().faults = options.faults;
     if (options.clockFixed)
@@ -334,19 +324,30 @@ bool CExportRun::OpenInput() {
 // The report opens once the run goes ahead, or to take the error that ends it; what the run had for it
 // until then follows the banner.
 bool CExportRun::OpenReport(const std::string& unreported) {
-    COrvError report = exporter->FileRepOpen();
-    if (report.GetCode() != 0) {
+    std::string problem;
+    if (!files.OpenReport(problem)) {
         if (!unreported.empty())
             Message(unreported);
-        std::string which = libraryReport == reportPath
-                                ? ""
-                                : " (the report's text before it goes to " + reportPath + " in UTF-8)";
-        return Fatal("report: " + OneLine(report) + which + "; no SWDE file written");
+        return Fatal("report: " + problem + "; no SWDE file written");
+    }
+    errno = 0;
+    COrvError report = exporter->FileRepOpen();
+    if (report.GetCode() != 0) {
+        std::string reason = SystemReason(errno);
+        if (!unreported.empty())
+            Message(unreported);
+        std::string which =
+            options.reportEncoding == ReportEncoding::Cp1250
+                ? ""
+                : " (the report's text before it goes to " + files.ReportPath() + " in UTF-8)";
+        return Fatal("report: " + files.Named(OneLine(report)) + (reason.empty() ? "" : " (" + reason + ")") +
+                     which + "; no SWDE file written");
     }
     reportOpen = true;
+    errno = 0;
     COrvError banner = exporter->PrintRepHead();
     if (banner.GetCode() != 0)
-        Message("report: " + OneLine(banner));
+        ReportFailed(OneLine(banner) + " " + files.ReportPath() + ": " + SystemReason(errno));
     for (const auto& action : deferred)
         action();
     deferred.clear();
@@ -354,13 +355,39 @@ bool CExportRun::OpenReport(const std::string& unreported) {
 }
 
 bool CExportRun::OpenExport() {
-    COrvError opened = exporter->FileExpOpen();
+    COrvError opened;
+    int reason = 0;
+    {
+        // Registered before a signal can end the process with the file on disk.
+        CSignalBlock block;
+        errno = 0;
+        opened = exporter->FileExpOpen();
+        reason = errno;
+        if (opened.GetCode() == 0)
+            exportTempSlot = ToolRemoveOnSignal(exporter->GetTempPath().std());
+    }
     if (opened.GetCode() != 0) {
         exporter->PrintErrMsg(opened, nullptr, nullptr, false);
-        return Fatal(OneLine(opened) + "; no SWDE file written");
+        std::string why = SystemReason(reason);
+        if (!why.empty())
+            ReportToolError("the system's reason: " + why, Key("output").c_str(), Key("reason"));
+        return Fatal(OneLine(opened) + (why.empty() ? "" : " (" + why + ")") + "; no SWDE file written");
     }
     exportOpen = true;
     return true;
+}
+
+// The exporter reports a failed write without the system's reason: the report gets it as an entry of
+// its own, the terminal beside the message.
+bool CExportRun::WriteFailed(const COrvError& error, int reason) {
+    std::string why = SystemReason(reason);
+    if (!why.empty())
+        ReportToolError("the system's reason: " + why, Key("output").c_str(), Key("reason"));
+    std::string where;
+    if (FileExists(exporter->GetTempPath().std()))
+        where = "; the temporary object file is " + exporter->GetTempPath().std();
+    return Fatal(OneLine(error) + " (" + (why.empty() ? files.TempDir() : why) + "); no SWDE file written" +
+                 where);
 }
 
 // A source that knows its extent shows a bar; otherwise a count every second.
@@ -430,8 +457,10 @@ void CExportRun::SourceNote(const std::string& utf8) {
 bool CExportRun::ExportOne(CSwdeObject& object) {
     RoundCoordinates(object);
     COrvError error = ComputeValues(object);
+    errno = 0;
     if (error.GetCode() == 0)
         error = exporter->Export(object);
+    const int reason = errno;
     ShowNewWarnings();
     if (error.GetCode() == 0)
         return true;
@@ -440,10 +469,9 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
         exporter->PrintErrMsg(error, nullptr, nullptr, false);
         // The records written so far stay for inspection, as they do when the assembly fails.
         keepTemp = true;
-        std::string where;
-        if (FileExists(exporter->GetTempPath().std()))
-            where = "; the temporary object file is " + exporter->GetTempPath().std();
-        return Fatal(OneLine(error) + " (" + tempDir + "); no SWDE file written" + where);
+        ToolForgetOnSignal(exportTempSlot);
+        exportTempSlot = -1;
+        return WriteFailed(error, reason);
     }
     ++rejected;
     std::string ident(SwdeField(object.ident));
@@ -524,6 +552,9 @@ bool CExportRun::ExportAll() {
     CSwdeObject object;
     for (;;) {
         CInputSource::Status status = source->Next(object);
+        // A signal interrupts a read that waits, which then fails: the signal is the reason.
+        if (ToolStopSignal() != 0)
+            return Interrupted();
         if (status == CInputSource::Status::End) {
             if (bar.Started())
                 bar.Update(1);
@@ -551,24 +582,36 @@ bool CExportRun::ExportAll() {
 // and possibly the temporary object file, for the user to inspect.
 bool CExportRun::Assemble() {
     exportOpen = false;
+    errno = 0;
     COrvError closed = exporter->FileExpClose(true);
+    const int reason = errno;
     std::string problem;
     if (closed.GetCode() != 0) {
         exporter->PrintErrMsg(closed, nullptr, nullptr, false);
+        std::string why = SystemReason(reason);
+        if (!why.empty())
+            ReportToolError("the system's reason: " + why, Key("output").c_str(), Key("reason"));
         std::string where;
         std::error_code ec;
-        if (std::filesystem::file_size(pending->Path(), ec) > 0 && !ec) {
-            pending->Keep();
-            where += "; the incomplete file is " + pending->Path();
+        if (std::filesystem::file_size(files.PendingPath(), ec) > 0 && !ec) {
+            files.KeepPending();
+            where += "; the incomplete file is " + files.PendingPath();
         }
+        CRunFiles::RemoveTemp(std::string(), exportTempSlot); // kept on purpose, if still there
         if (FileExists(exporter->GetTempPath().std()))
             where += "; the temporary object file is " + exporter->GetTempPath().std();
-        return Fatal(OneLine(closed) + "; no SWDE file written to " + options.output + where);
+        return Fatal(OneLine(closed) + (why.empty() ? "" : " (" + why + ")") + "; no SWDE file written to " +
+                     files.OutputShown() + where);
     }
-    if (!pending->Commit(problem)) {
-        pending->Keep();
+    CRunFiles::RemoveTemp(std::string(), exportTempSlot); // the exporter has removed it
+    if (ToolStopSignal() != 0)
+        return Interrupted();
+    if (!files.Deliver(problem)) {
+        if (ToolStopSignal() != 0)
+            return Interrupted();
+        files.KeepPending();
         ReportToolError(problem, Key("output").c_str(), Key("rename"));
-        return Fatal(problem + "; the complete SWDE file is " + pending->Path());
+        return Fatal(problem + "; the complete SWDE file is " + files.PendingPath());
     }
     return true;
 }
@@ -582,7 +625,19 @@ void CExportRun::Abandon() {
     if (closed.GetCode() != 0)
         exporter->PrintErrMsg(closed, nullptr, nullptr, false);
     if (!keepTemp)
-        (void)std::remove(exporter->GetTempPath().c_str());
+        CRunFiles::RemoveTemp(exporter->GetTempPath().std(), exportTempSlot);
+}
+
+// A stop signal ends the run in order: nothing under the final name, every temporary file removed (by
+// Abandon and the destructors), and the reason in the report and on the terminal, even in a quiet run.
+bool CExportRun::Interrupted() {
+    interrupted = true;
+    const int signal = ToolStopSignal();
+    failStatus = ToolSignalStatus(signal);
+    std::string text = std::string("interrupted by ") + ToolSignalName(signal);
+    if (exporter && (reportOpen || OpenReport()))
+        ReportToolError(text, Key("run").c_str(), Key("signal"));
+    return Fatal(text + "; no SWDE file written, temporary files removed");
 }
 
 // A run that exported nothing but rejected or skipped what it read has no file to show for it: an empty
@@ -607,38 +662,26 @@ void CExportRun::Finish(bool written) {
     // A failed write makes the exporter close the report and print nothing more to it, without telling
     // its host; the user learns it here, even in a quiet run, as the report no longer holds every message.
     if (reportOpen && !exporter->IsReportOpen())
-        std::fprintf(err, "swde-export: report: a write to %s failed; the report is incomplete\n",
-                     reportPath.c_str());
+        ReportFailed("a write to " + files.ReportPath() + " failed");
+    errno = 0;
     COrvError closed = exporter->FileRepClose();
-    if (closed.GetCode() != 0)
-        Message("report: " + OneLine(closed));
-    FinishReport();
+    if (closed.GetCode() != 0) {
+        std::string why = SystemReason(errno);
+        ReportFailed(files.Named(OneLine(closed)) + (why.empty() ? "" : " (" + why + ")"));
+    }
+    std::string problem;
+    if (!files.FinishReport(problem))
+        ReportFailed(problem);
     if (!options.quiet && failStatus != kExitUsage)
         PrintSummary(written);
 }
 
-// With --report-encoding utf-8 the exporter's report is appended to the report in UTF-8.
-void CExportRun::FinishReport() {
-    if (libraryReport == reportPath)
-        return;
-    std::ifstream in(libraryReport, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string utf8 = SwdeCp1250ToUtf8(text.str());
-    if (utf8.empty() && in) {
-        (void)std::remove(libraryReport.c_str());
-        return;
-    }
-    std::FILE* out = std::fopen(reportPath.c_str(), "ab");
-    bool ok = out && std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-    int why = errno;
-    ok = out && std::fclose(out) == 0 && ok;
-    if (!ok) {
-        std::fprintf(err, "swde-export: report: cannot write %s: %s; the report is %s (Windows-1250)\n",
-                     reportPath.c_str(), std::strerror(why), libraryReport.c_str());
-        return;
-    }
-    (void)std::remove(libraryReport.c_str());
+// Told even in a quiet run: the report no longer holds every message, and a run whose SWDE file is
+// complete ends with kExitPartial.
+void CExportRun::ReportFailed(const std::string& utf8) {
+    reportFailed = true;
+    bar.Break();
+    std::fprintf(err, "swde-export: report: %s; the report is incomplete\n", utf8.c_str());
 }
 
 int CExportRun::Warnings() const {
@@ -667,7 +710,8 @@ void CExportRun::PrintSummary(bool written) {
                  Counted(objectsRead, "object").c_str(), exportedCount, rejected,
                  Counted(skipped, unit.c_str()).c_str(), Counted(Warnings(), "warning").c_str());
     std::fprintf(err, "swde-export: %s%s; report: %s\n",
-                 written ? "written: " : "not written: ", options.output.c_str(), reportPath.c_str());
+                 written ? "written: " : "not written: ", files.OutputShown().c_str(),
+                 files.ReportPath().c_str());
 }
 
 // The test hook's line: how many opens, writes and closes the file layer saw, so a test can aim a fault
@@ -680,11 +724,27 @@ void CExportRun::PrintFileCalls() {
                  io.closes);
 }
 
+// The steps up to the assembly, in order. A stop signal is looked at after each one: a step that failed
+// meanwhile failed because of it.
+bool CExportRun::Steps() {
+    using Step = bool (CExportRun::*)();
+    const Step steps[] = {&CExportRun::Configure,        &CExportRun::CheckNames, &CExportRun::OpenInput,
+                          &CExportRun::OpenReportNow,    &CExportRun::OpenExport, &CExportRun::ExportAll,
+                          &CExportRun::SomethingExported};
+    for (Step step : steps) {
+        bool done = (this->*step)();
+        if (ToolStopSignal() != 0)
+            return interrupted ? false : Interrupted();
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
 int CExportRun::Run() {
     if (!PreparePaths())
-        return kExitFailed;
-    bool written = Configure() && CheckNames() && OpenInput() && OpenReport() && OpenExport() &&
-                   ExportAll() && SomethingExported();
+        return ToolStopSignal() != 0 ? ToolSignalStatus(ToolStopSignal()) : kExitFailed;
+    bool written = Steps();
     if (!written)
         Abandon();
     else
@@ -693,7 +753,7 @@ int CExportRun::Run() {
     PrintFileCalls();
     if (!written)
         return failStatus;
-    bool partial = rejected > 0 || skipped > 0 || (options.strict && Warnings() > 0);
+    bool partial = rejected > 0 || skipped > 0 || (options.strict && Warnings() > 0) || reportFailed;
     return partial ? kExitPartial : kExitOk;
 }
 

@@ -5,8 +5,10 @@
 #include "JsonLinesPipeline.h"
 
 #include "PackedObjects.h"
+#include "ToolSignals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -52,7 +54,7 @@ struct CJsonLinesPipeline::Impl {
     void Split();
     bool Fill(Batch& batch);
     void Parse();
-    Batch& Take();
+    Batch* Take();
     void Release();
     void Stop();
 
@@ -175,10 +177,16 @@ void CJsonLinesPipeline::Impl::Parse() {
     }
 }
 
-Batch& CJsonLinesPipeline::Impl::Take() {
+// Null when a stop signal came: a signal does not wake a waiting thread, so the wait looks at it now and
+// then.
+Batch* CJsonLinesPipeline::Impl::Take() {
     std::unique_lock<std::mutex> lock(mutex);
-    consumerWakes.wait(lock, [&] { return released < filled && At(released).parsed; });
-    return At(released);
+    while (!consumerWakes.wait_for(lock, std::chrono::milliseconds(100),
+                                   [&] { return released < filled && At(released).parsed; })) {
+        if (ToolStopSignal() != 0)
+            return nullptr;
+    }
+    return &At(released);
 }
 
 // The splitter is woken once half the ring is free rather than for every batch: each wake-up is a system
@@ -216,6 +224,8 @@ CJsonLinesPipeline::CJsonLinesPipeline(std::unique_ptr<CJsonLinesReader> reader,
     : impl(
           std::make_unique<Impl>(std::move(reader), parsers > 1 ? static_cast<size_t>(parsers) : 1, limits)) {
     try {
+        // The threads leave the stop signals to the exporting thread, whose waits look at them.
+        CSignalBlock block;
         for (int i = 0; i < std::max(parsers, 1); ++i)
             impl->threads.emplace_back([this] { impl->Parse(); });
         impl->threads.emplace_back([this] { impl->Split(); });
@@ -242,8 +252,14 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         return p.last;
     for (;;) {
         if (!p.current) {
-            p.current = &p.Take();
+            p.current = p.Take();
             p.next = 0;
+        }
+        if (!p.current) {
+            message = "interrupted by " + std::string(ToolSignalName(ToolStopSignal()));
+            p.finished = true;
+            p.last = Status::ReadError;
+            return p.last;
         }
         if (p.next == p.current->count) {
             p.current = nullptr;

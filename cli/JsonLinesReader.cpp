@@ -2,6 +2,7 @@
 // line is validated; the first problem ends the line with a message naming the member.
 #include "JsonLinesReader.h"
 
+#include "ToolSignals.h"
 #include "ToolText.h"
 #include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
@@ -565,8 +566,10 @@ int CJsonObjectParser::Transliterated() const {
 CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)
     : stream(stream_), displayName(std::move(displayName_)), maxLine(maxLine_) {}
 
+// A stop signal that came while the run was busy interrupts no read: the next read, which might wait for
+// ever on a pipe, is not begun. The run looks at the signal when the reader ends.
 bool CJsonLinesReader::Refill() {
-    if (eof)
+    if (eof || ToolStopSignal() != 0)
         return false;
     buffer.resize(1u << 16);
     size_t got = std::fread(&buffer[0], 1, buffer.size(), stream);

@@ -1,7 +1,9 @@
 // swde-export: writes an SWDE 2.0 file from host objects given as JSON Lines (see --help).
 #include "CommandLine.h"
 #include "ExportRun.h"
+#include "StandardStreams.h"
 #include "ToolFaultHook.h"
+#include "ToolSignals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    ToolSettleStandardStreams();
     ExportOptions options;
     int status =
         ParseCommandLine(argc, argv, std::getenv("SOURCE_DATE_EPOCH"), options, std::cout, std::cerr);
@@ -22,5 +25,6 @@ int main(int argc, char** argv) {
         }
         options.faultHook = true;
     }
+    ToolCatchSignals();
     return RunExport(options, stderr);
 }

@@ -3,6 +3,9 @@
 // under that mutex.
 #include "ThreadedSource.h"
 
+#include "ToolSignals.h"
+
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -127,6 +130,8 @@ CThreadedSource::CThreadedSource(std::unique_ptr<CInputSource> inner, size_t bat
             impl->filling->notes.push_back(text);
     });
     try {
+        // The thread leaves the stop signals to the run's thread, whose waits look at them.
+        CSignalBlock block;
         impl->thread = std::thread([this] { impl->Read(); });
     } catch (const std::system_error&) {
         impl->sequential = true;
@@ -151,8 +156,17 @@ CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
         return p.last;
     for (;;) {
         if (!p.current) {
+            // A signal does not wake a waiting thread: the wait looks at it now and then.
             std::unique_lock<std::mutex> lock(p.mutex);
-            p.consumerWakes.wait(lock, [&] { return p.released < p.filled; });
+            while (!p.consumerWakes.wait_for(lock, std::chrono::milliseconds(100),
+                                             [&] { return p.released < p.filled; })) {
+                if (ToolStopSignal() != 0) {
+                    message = "interrupted by " + std::string(ToolSignalName(ToolStopSignal()));
+                    p.finished = true;
+                    p.last = Status::ReadError;
+                    return p.last;
+                }
+            }
             p.current = &p.At(p.released);
             p.next = 0;
         }

@@ -112,9 +112,10 @@ void ExpectFailedRun(const Outcome& o, const std::string& message, bool tempExis
     }
 }
 
-/// A failure of the report only: the SWDE file is written whole, and the user is told about the report.
+/// A failure of the report only: the SWDE file is written whole, and the user is told about the report
+/// by the message and the status.
 void ExpectReportLost(const Outcome& o, const std::string& notice) {
-    EXPECT_EQ(o.tool.status, 0) << o.tool.err;
+    EXPECT_EQ(o.tool.status, 3) << o.tool.err;
     EXPECT_TRUE(Contains(o.tool.err, notice)) << o.tool.err;
     EXPECT_EQ(o.output, Clean().output);
     EXPECT_TRUE(o.left.empty()) << o.tool.err;
@@ -186,7 +187,7 @@ TEST(FaultSweep, EveryFailedWriteEndsTheRunCleanly) {
         Outcome o = RunWithFault(fault);
         ExpectNoSanitizerReport(o);
         EXPECT_GE(o.calls.writes, n) << "the fault was reached";
-        if (o.tool.status == 0) {
+        if (o.tool.status == 3) {
             ++reportWrites;
             ExpectReportLost(o, "a write to out.swd.log failed; the report is incomplete");
         } else {
