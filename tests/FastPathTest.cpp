@@ -224,18 +224,22 @@ TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
     EXPECT_FALSE(SwdeIsWritableCode(""));
 }
 
-// A field of sixteen-byte blocks (the values') and one of words and bytes.
-template <size_t N> void CheckFieldScan(std::mt19937& rng) {
-    for (int round = 0; round < 20000; ++round) {
-        char field[N];
-        for (char& c : field) // mostly letters; a few zeros, tabs, control characters and DELs
-            c = "abcdefgh\xB9\x8C xyz"[rng() % 14];
-        for (int marks = static_cast<int>(rng() % 4); marks > 0; --marks)
-            field[rng() % sizeof field] = "\0\t\n\x01\x7F\x1F"[rng() % 6];
-        size_t control = 0;
-        const std::string_view text = SwdeFieldChecked(field, control);
-        ASSERT_EQ(text, SwdeField(field)) << N << " round " << round;
-        ASSERT_EQ(control, SwdeFindControlChar(SwdeField(field))) << N << " round " << round;
+// The scan by words of a value for its first control character, against the rule byte by byte.
+TEST(FastCodePage, ControlCharacterScanFindsTheFirstAsTheRule) {
+    std::mt19937 rng(41);
+    for (size_t length = 0; length <= 40; ++length) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text = RandomBytes(rng, length, "abcdefgh\xB9\x8C \xFF\x80");
+            for (int marks = static_cast<int>(rng() % 3); marks > 0 && length > 0; --marks)
+                text[rng() % length] = "\t\n\x01\x7F\x1F\x20\x7E"[rng() % 7];
+            size_t expected = std::string_view::npos;
+            for (size_t k = 0; k < text.size() && expected == std::string_view::npos; ++k) {
+                const auto c = static_cast<unsigned char>(text[k]);
+                if ((c < 0x20 && c != '\t') || c == 0x7F)
+                    expected = k;
+            }
+            ASSERT_EQ(SwdeFindControlChar(text), expected) << length << " round " << round;
+        }
     }
 }
 
@@ -262,11 +266,6 @@ TEST(FastCodePage, FieldsOfEveryWidthEndAtTheirFirstZero) {
     CheckFieldEnds<65>();
 }
 
-TEST(FastCodePage, FieldScanGivesTheTextAndItsFirstControlCharacterAsTheTwoScans) {
-    std::mt19937 rng(41);
-    CheckFieldScan<256>(rng);
-    CheckFieldScan<61>(rng);
-}
 
 // --- The error register ----------------------------------------------------------------------------
 

@@ -19,8 +19,7 @@ struct MsgNo {
 /// String value in the host's 8-bit code page.
 class SWDE20_API COrvString {
 public:
-    // User-provided for the same reason as COrvError's: no zero-fill before the member initialisers.
-    COrvString() {}
+    COrvString() = default;
     COrvString(const char* text) : str(text ? text : "") {}
     COrvString(const char* text, size_t length) : str(text ? std::string(text, length) : std::string()) {}
     COrvString(std::string text) : str(std::move(text)) {}

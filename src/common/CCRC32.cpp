@@ -27,7 +27,7 @@ constexpr SliceTables MakeSliceTables() {
 
 constexpr SliceTables kTables = MakeSliceTables();
 
-// Little-endian word from bytes, whatever the machine's byte order; compilers turn it into one load.
+// Little-endian word from bytes, whatever the machine's byte order.
 inline uint32_t Word(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;

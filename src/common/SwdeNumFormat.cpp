@@ -316,9 +316,8 @@ uint64_t RoundHalfEven(double magnitude) {
 // Below this limit a rounded value fits an unsigned 64-bit integer.
 constexpr double kF0IntegerLimit = 1e18;
 
-// Every path but the centimetres', apart, so that the centimetre values (most of a file's numbers) take
-// no call and no saved registers.
-[[gnu::noinline]] size_t FormatG15Others(double value, char* buf) {
+// Every path but the centimetres'.
+size_t FormatG15Others(double value, char* buf) {
     if (!std::isfinite(value))
         return WriteNonFinite(value, buf);
     char* p = buf;

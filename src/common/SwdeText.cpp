@@ -2,7 +2,6 @@
 // UTF-8 conversions of the tools, case folding and collation.
 #include "common/SwdeText.h"
 
-#include "common/SwdeBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -108,26 +107,9 @@ const unsigned char kCp1250ToIso88592[256] = {
 #undef ROW
 };
 
-// Only bytes from 0x80 up change, and record text is mostly ASCII: eight bytes without a high bit are
-// passed over at once. The last eight bytes are taken as one word even when it overlaps the word before,
-// as converting a byte a second time changes nothing.
 void SwdeToIso88592(char* text, size_t length) {
-    constexpr uint64_t kHighBits = 0x8080808080808080ull;
-    auto convert = [text](size_t from, size_t to) {
-        for (size_t k = from; k < to; ++k)
-            text[k] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[k])]);
-    };
-    if (length < 8)
-        return convert(0, length);
-    for (size_t i = 0;; i += 8) {
-        const size_t at = i + 8 <= length ? i : length - 8;
-        uint64_t word;
-        std::memcpy(&word, text + at, sizeof word);
-        if ((word & kHighBits) != 0)
-            convert(at, at + 8);
-        if (at + 8 == length)
-            return;
-    }
+    for (size_t k = 0; k < length; ++k)
+        text[k] = static_cast<char>(kIsoTable[static_cast<unsigned char>(text[k])]);
 }
 
 bool SwdeUtf8ToCp1250(std::string_view utf8, std::string& out, size_t* badOffset) {
@@ -258,33 +240,31 @@ int SwdeCollate(const char* a, const char* b, size_t maxChars) {
 }
 
 namespace {
-using swde_text::ControlMask;
-using swde_text::IsControl;
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
 
-size_t FindControlByBytes(const char* data, size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) {
-        if (IsControl(static_cast<unsigned char>(data[k])))
-            return k;
-    }
-    return std::string_view::npos;
+// The high bit of each byte of `w` below 0x20 or equal to DEL (and maybe of bytes after one).
+uint64_t ControlBytes(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t del = w ^ (ones * 0x7F);
+    return (((w - ones * 0x20) & ~w) | ((del - ones) & ~del)) & highs;
 }
 } // namespace
 
-// Values are scanned eight bytes at a time, the last word overlapping the one before it: a word without a
-// byte below 0x20 and without DEL holds no control character. A word that may hold one is looked at byte
-// by byte. (Tabs are below 0x20, so a value with tabs goes byte by byte.)
+// Every value of every record is scanned, so eight bytes are tested at a time: a word with no byte
+// below 0x20 and none equal to DEL holds no control character.
 size_t SwdeFindControlChar(std::string_view text) {
-    const char* const data = text.data();
-    const size_t n = text.size();
-    if (n < 8)
-        return FindControlByBytes(data, 0, n);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (ControlMask(swde_bytes::LoadWord(data + i)) != 0)
-            return FindControlByBytes(data, i, n);
+    size_t k = 0;
+    for (uint64_t w = 0; k + 8 <= text.size(); k += 8) {
+        std::memcpy(&w, text.data() + k, sizeof w);
+        if (ControlBytes(w) != 0)
+            break;
     }
-    if (i < n && ControlMask(swde_bytes::LoadWord(data + n - 8)) != 0)
-        return FindControlByBytes(data, i, n);
+    for (; k < text.size(); ++k) {
+        if (IsControl(static_cast<unsigned char>(text[k])))
+            return k;
+    }
     return std::string_view::npos;
 }
 
@@ -305,12 +285,20 @@ constexpr std::array<bool, 256> MakeCodeBytes() {
     }
     return table;
 }
+
+constexpr std::array<bool, 256> kCodeBytes = MakeCodeBytes();
 } // namespace
 
 bool SwdeIsoKeeps(char ch) {
     return IsoKeeps(static_cast<unsigned char>(ch));
 }
 
-constexpr std::array<bool, 256> kSwdeCodeBytes = MakeCodeBytes();
+bool SwdeIsWritableCode(std::string_view code) {
+    for (char ch : code) {
+        if (!kCodeBytes[static_cast<unsigned char>(ch)])
+            return false;
+    }
+    return !code.empty();
+}
 
 } // namespace swde20

@@ -94,8 +94,8 @@ bool NameIs(const char (&field)[33], const std::string& name) {
            swde_bytes::SameSmall(field, name.data(), n);
 }
 
-int FirstNamed(const COrvArray<CSwdeAttr>& attrs, const std::string& name) {
-    for (int i = 0; i < attrs.GetSize(); ++i) {
+int FirstNamed(const COrvArray<CSwdeAttr>& attrs, const std::string& name, int from) {
+    for (int i = from; i < attrs.GetSize(); ++i) {
         if (NameIs(attrs[i].name, name))
             return i;
     }
@@ -103,22 +103,19 @@ int FirstNamed(const COrvArray<CSwdeAttr>& attrs, const std::string& name) {
 }
 
 // The object's attribute for each configured one: the first of its name. Hosts mostly give attributes
-// in the configuration's order, so each is tried first where the one before was found. While every one
-// was found there or is missing, the positions before it hold the earlier configured names, which differ
-// from its own, so none of them can be the first of its name.
+// in the configuration's order, so each is looked for from where the one before was found. While every
+// one was found there or is missing, the positions before hold the earlier configured names, which differ
+// from its own (when the configured names are distinct), so none of them can be the first of its name.
 void MatchAttributes(const CSwdeObject& object, const CSwdeCompiledConversion& conv, std::vector<int>& at) {
-    const int count = object.attrs.GetSize();
     at.assign(conv.attrs.size(), -1);
     bool inOrder = conv.distinctNames;
     int next = 0;
     for (size_t j = 0; j < conv.attrs.size(); ++j) {
-        const std::string& name = conv.attrs[j].name;
-        if (inOrder && next < count && NameIs(object.attrs[next].name, name)) {
-            at[j] = next++;
-            continue;
+        at[j] = FirstNamed(object.attrs, conv.attrs[j].name, inOrder ? next : 0);
+        if (inOrder && at[j] >= 0) {
+            inOrder = at[j] == next; // found further on: the positions passed may hold later names
+            next = at[j] + 1;
         }
-        at[j] = FirstNamed(object.attrs, name);
-        inOrder = inOrder && at[j] < 0;
     }
 }
 

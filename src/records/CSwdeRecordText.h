@@ -54,7 +54,7 @@ private:
         return p + N - 1;
     }
     static char* Put(char* p, std::string_view text) {
-        swde_bytes::CopySmall(p, text.data(), text.size());
+        std::memcpy(p, text.data(), text.size());
         return p + text.size();
     }
 
