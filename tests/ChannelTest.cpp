@@ -283,13 +283,20 @@ TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
     }
 }
 
+// The temporary file is written in blocks: a failed write of one closes it, and later writes fail too.
 TEST_F(WriteFailureTest, TemporaryFileWriteFailureClosesItAndLaterWritesFailToo) {
+    ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
     ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    ASSERT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 0);
     exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
-    EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
+    COrvError err = exporter().FileExpClose(false);
+    EXPECT_EQ(err.GetCode(), 1);
+    EXPECT_EQ(err.GetCategory(), SwdeErrorCategory::Write);
     EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(exporter()));
     EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
     EXPECT_TRUE(FileExists(exporter().GetTempPath().c_str()));
+    ASSERT_EQ(exporter().FileRepClose().GetCode(), 0);
+    EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
 }
 
 // An exporter owns its files; a copy would share them.

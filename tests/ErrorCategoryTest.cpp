@@ -34,7 +34,8 @@ TEST(ErrorCategory, EachFailureOfARunNamesWhatItMeansForTheRun) {
     CSwdeObject point = Object("PKT", "2");
     EXPECT_EQ(e.Export(point).GetCategory(), SwdeErrorCategory::None) << "a success has none";
     e.FileIO().faults.writeAt = e.FileIO().writes + 1;
-    EXPECT_EQ(e.Export(point).GetCategory(), SwdeErrorCategory::Write);
+    EXPECT_EQ(e.FileExpClose(true).GetCategory(), SwdeErrorCategory::Write);
+    EXPECT_EQ(e.Export(point).GetCategory(), SwdeErrorCategory::Write) << "after a failed write";
 
     ExporterFixture unknownSystem("1965");
     ASSERT_EQ(unknownSystem.exporter->FileExpOpen().GetCode(), 0);

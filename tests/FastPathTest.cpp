@@ -266,7 +266,6 @@ TEST(FastCodePage, FieldsOfEveryWidthEndAtTheirFirstZero) {
     CheckFieldEnds<65>();
 }
 
-
 // --- The error register ----------------------------------------------------------------------------
 
 // The register as a scan, the rule the index must answer exactly.

@@ -873,21 +873,21 @@ TEST_P(FailedRecordTest, CollectsNothing) {
 INSTANTIATE_TEST_SUITE_P(Causes, FailedRecordTest, ::testing::ValuesIn(FailureCases()),
                          CaseName<FailureCase>);
 
-TEST_F(RecordTest, AWriteErrorOfARecordClosesTheOutputAndCountsNothing) {
+// The temporary file is written in blocks: when one fails, the export is closed, and the exporter answers
+// every later record with the write error instead of writing anywhere.
+TEST_F(RecordTest, AWriteErrorOfTheRecordsClosesTheOutputAndCountsNothingMore) {
     Conv("PKT", kBaseRP, {AttrConv("G5NRP", kAttrZN)});
     CSwdeObject object = Object("PKT", "P.1");
     object.attrs.Add(TextAttr("G5NRP", "1"));
     ExportOk(object);
     exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
-    COrvError err = Export(object);
+    COrvError err = exporter().FileExpClose(true);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
     EXPECT_FALSE(Peer::OutputOpen(exporter())) << "the write error closed the temporary file";
-    EXPECT_EQ(fx.exportedCount, 1);
-    // Asked to write once more, the exporter answers with a write error instead of writing anywhere.
     EXPECT_EQ(Export(object).GetCode(), 1);
     EXPECT_EQ(fx.exportedCount, 1);
-    EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RP,,PKT,P.1,,12;\n  D, G5NRP, D,1\nX;\n");
+    EXPECT_FALSE(FileExists(fx.OutPath()));
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
 }
 

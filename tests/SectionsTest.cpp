@@ -406,7 +406,8 @@ TEST_F(SectionsTest, AWriteFailureInsideAnySectionEndsTheFileBeforeThatLine) {
         object.attrs.Add(TextAttr("G5IDD", "1"));
         object.rels.Add(swdetest::Rel("G5RKRG", "K.1"));
         ASSERT_EQ(f.exporter->Export(object).GetCode(), 0);
-        f.exporter->FileIO().faults.writeAt = f.exporter->FileIO().writes + static_cast<long>(failing) + 1;
+        // The close writes the temporary file's last block first.
+        f.exporter->FileIO().faults.writeAt = f.exporter->FileIO().writes + static_cast<long>(failing) + 2;
         COrvError err = f.exporter->FileExpClose(true);
         std::string expected;
         for (size_t i = 0; i < failing; ++i)

@@ -20,7 +20,8 @@ enum class SwdeEol { CrLf, Lf };
 class SWDE20_API CSwdeFileIO {
 public:
     /// Opens `path`. `mode` is a C mode ("wt", "rt", "a+t", ...); 't' selects our text mode, 'x' exclusive
-    /// creation (fails when the file exists). Returns null on failure (errno is set).
+    /// creation (fails when the file exists), 'u' a stream without a buffer of its own, for a writer that
+    /// writes whole blocks itself. Returns null on failure (errno is set).
     FILE* Open(const char* path, const char* mode);
     /// Writes `length` bytes, storing each '\n' as the configured line end. False on a write error.
     bool Write(FILE* stream, const char* data, size_t length);

@@ -20,7 +20,7 @@ FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     // Text mode is ours: the stream is binary and Write/ReadText translate line ends.
     std::string binary;
     for (const char* m = mode; *m; ++m) {
-        if (*m != 't' && *m != 'b' && *m != 'x')
+        if (*m != 't' && *m != 'b' && *m != 'x' && *m != 'u')
             binary += *m;
     }
     binary += 'b';
@@ -28,7 +28,9 @@ FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
         binary += 'x';
     pendingCR = false;
     FILE* stream = std::fopen(path, binary.c_str());
-    if (stream && mode[0] == 'w')
+    if (stream && std::strchr(mode, 'u'))
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+    else if (stream && mode[0] == 'w')
         AttachBuffer(stream);
     return stream;
 }

@@ -2,7 +2,6 @@
 // UTF-8 conversions of the tools, case folding and collation.
 #include "common/SwdeText.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -148,6 +148,8 @@ COrvError CFileSWDE20::FileExpClose(bool write) {
 COrvError CFileSWDE20::Impl::Close(bool write) {
     if (write && !exportOpen)
         return ORV_ERR(OutOfOrder("FileExpClose", "FileExpOpen"));
+    if (sink.IsTemp() && !sink.FlushTemp())
+        return ORV_ERR(owner.ErrorFileWrite());
     exportOpen = false;
     COrvError closed = sink.Close(sink.TempPath());
     if (closed.GetCode() != 0)

@@ -54,7 +54,8 @@ private:
         return p + N - 1;
     }
     static char* Put(char* p, std::string_view text) {
-        std::memcpy(p, text.data(), text.size());
+        if (!text.empty()) // an empty view may have no data
+            std::memcpy(p, text.data(), text.size());
         return p + text.size();
     }
 

@@ -11,8 +11,8 @@ namespace swde20 {
 
 namespace {
 
-// Blocks of the copy of the temporary file into the SWDE file.
-constexpr size_t kCopyBlock = size_t{1} << 18;
+// The blocks in which the temporary file is written and copied into the SWDE file.
+constexpr size_t kBlock = size_t{1} << 18;
 // Kept bytes the checksum takes at once.
 constexpr size_t kChecksumBatch = size_t{1} << 15;
 
@@ -53,12 +53,14 @@ void CSwdeOutputSink::SetTiers(SwdeTextTier text, SwdeCrcTier checksum) {
 COrvError CSwdeOutputSink::OpenTemp(const COrvString& tempDir) {
     for (int number = 0; number < 1000000; ++number) {
         tempPath.Format("%sswdeSO%d.$$$", tempDir.c_str(), number);
-        FILE* opened = io.Open(tempPath, "wxt");
+        FILE* opened = io.Open(tempPath, "wxtu");
         if (opened) {
             out = opened;
             outIsTemp = true;
             tempCrc.reg = 0;
-            tempKept = tempBytes = keptPending = 0;
+            tempKept = tempBytes = keptPending = blockUsed = 0;
+            if (block.size() < kBlock)
+                block.resize(kBlock);
             tempBareLf = false;
             return COrvError();
         }
@@ -76,16 +78,22 @@ bool CSwdeOutputSink::StoreRecord(CSwdeRecordText& text) {
     return StoreText(text.data(), text.size(), true);
 }
 
-// One raw write per call, as the file layer's Write would make.
+// Records are a few hundred bytes: the temporary file is written a block at a time, which spares a write
+// call and a copy per record.
 bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {
-    if (stored.size() < 2 * length + 32)
-        stored.resize(2 * length + 32);
+    const size_t room = 2 * length + 32;
+    if (block.size() - blockUsed < room) {
+        if (!FlushTemp())
+            return false;
+        if (block.size() < room)
+            block.resize(room);
+    }
     if (keptBytes.size() < keptPending + length + 32)
         keptBytes.resize(keptPending + length + 32);
-    const SwdeStoredText done = SwdeStoreText(textTier, text, length, io.eol == SwdeEol::CrLf, stored.data(),
-                                              keptBytes.data() + keptPending, padded);
-    if (!io.WriteRaw(out, stored.data(), done.stored))
-        return false;
+    const SwdeStoredText done =
+        SwdeStoreText(textTier, text, length, io.eol == SwdeEol::CrLf, block.data() + blockUsed,
+                      keptBytes.data() + keptPending, padded);
+    blockUsed += done.stored;
     keptPending += done.kept;
     if (keptPending >= kChecksumBatch)
         SettleChecksum();
@@ -95,6 +103,15 @@ bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {
     return true;
 }
 
+// A block that fails is dropped: the temporary file cannot be completed, and the output is closed.
+bool CSwdeOutputSink::FlushTemp() {
+    if (!IsTemp())
+        return false;
+    const size_t n = blockUsed;
+    blockUsed = 0;
+    return n == 0 || io.WriteRaw(out, block.data(), n);
+}
+
 void CSwdeOutputSink::SettleChecksum() {
     tempCrc.Update(keptBytes.data(), keptPending, crcTier);
     keptPending = 0;
@@ -102,7 +119,7 @@ void CSwdeOutputSink::SettleChecksum() {
 
 COrvError CSwdeOutputSink::OpenFile(const COrvString& path) {
     outIsTemp = false;
-    return ORV_ERR(SwdeFileOpen(io, path, "wt", out));
+    return ORV_ERR(SwdeFileOpen(io, path, "wtu", out));
 }
 
 // Line ends never enter the checksum, so CR LF and LF files carry the same number.
@@ -134,11 +151,11 @@ COrvError CSwdeOutputSink::CopyRecords(bool& writeFailed, COrvError& kept) {
     SettleChecksum();
     crc.reg = CCRC32::Combine(crc.reg, tempCrc.reg, tempKept);
     const bool widen = tempBareLf && io.eol == SwdeEol::CrLf;
-    std::vector<char> block(kCopyBlock);
+    block.resize(kBlock); // free now: the temporary file is written and closed
     std::vector<char> widened;
     char before = '\n';
     uint64_t copied = 0;
-    for (size_t n = 0; !writeFailed && (n = std::fread(block.data(), 1, block.size(), temp)) > 0;) {
+    for (size_t n = 0; !writeFailed && (n = std::fread(block.data(), 1, kBlock, temp)) > 0;) {
         const char* data = widen ? WidenBareLf(block.data(), n, before, widened) : block.data();
         const size_t size = widen ? widened.size() : n;
         before = block[n - 1];
@@ -162,6 +179,7 @@ bool CSwdeOutputSink::WriteChecksumLine() {
 }
 
 COrvError CSwdeOutputSink::Close(const COrvString& name) {
+    blockUsed = 0; // what FlushTemp did not write is not written
     outIsTemp = false;
     return ORV_ERR(SwdeFileClose(io, out, name));
 }

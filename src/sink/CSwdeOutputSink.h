@@ -44,6 +44,10 @@ public:
     /// failed or the temporary file is not the current output.
     bool StoreRecord(CSwdeRecordText& text);
 
+    /// Writes what the temporary file holds in memory; false when the write failed (what it held is then
+    /// lost) or the temporary file is not the current output. Call it before closing the temporary file.
+    bool FlushTemp();
+
     /// Opens the SWDE file at `path` as the current output (message 3001 when it cannot be created).
     COrvError OpenFile(const COrvString& path);
     /// Sets the checksum register to all ones: the file's checksum starts at the next byte.
@@ -81,10 +85,11 @@ private:
     uint64_t tempKept = 0;
     uint64_t tempBytes = 0;
     bool tempBareLf = false;
-    // The text as stored and its bytes but line ends, kept from one record to the next. The checksum takes
-    // many records' kept bytes at once (its set-up costs as much as a few hundred bytes); the first
-    // `keptPending` bytes of `keptBytes` are not in tempCrc yet.
-    std::vector<char> stored;
+    // The stored text not yet written (`blockUsed` bytes of `block`), and the bytes but line ends of the
+    // records. The checksum takes many records' kept bytes at once (its set-up costs as much as a few
+    // hundred bytes); the first `keptPending` bytes of `keptBytes` are not in tempCrc yet.
+    std::vector<char> block;
+    size_t blockUsed = 0;
     std::vector<char> keptBytes;
     size_t keptPending = 0;
 };
