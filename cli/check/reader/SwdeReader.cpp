@@ -240,11 +240,16 @@ void CSwdeReader::Impl::Accept() {
             Report(SwdeReadCode::BadHeader);
         return Report(SwdeReadCode::LineTooLong, {std::to_string(kSwdeMaxLineLength)});
     }
-    ScanBytes(line.text);
+    // A reader without a sink only hands on items: the bytes, the checksum and lines run together are
+    // judged for those who hear of it.
+    const bool judged = static_cast<bool>(sink);
+    if (judged)
+        ScanBytes(line.text);
     ParseLine(line.text, pl);
-    FeedChecksum();
+    if (judged)
+        FeedChecksum();
     bool blank = Trim(pl.text).empty();
-    if (!blank && !IsComment() && where != Where::Done)
+    if (judged && !blank && !IsComment() && where != Where::Done)
         CheckMerged();
     if (lineNo == 1 && !CheckHeaderLine())
         return;

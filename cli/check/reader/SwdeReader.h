@@ -170,7 +170,9 @@ public:
     enum class Item { SnItem, Decl, TypeDef, Record, End };
     using ProblemSink = std::function<void(const SwdeReadProblem&)>;
 
-    /// Problems go to `sink` as they are found, in the order of the lines.
+    /// Problems go to `sink` as they are found, in the order of the lines. Without a sink the reader only
+    /// hands on the items (to read records again after a first pass): it computes no checksum and does
+    /// not look for control characters, non-ISO bytes or lines run together.
     CSwdeReader(CSwdeLineSource source, ProblemSink sink);
     ~CSwdeReader();
     CSwdeReader(const CSwdeReader&) = delete;
