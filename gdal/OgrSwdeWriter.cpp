@@ -106,7 +106,8 @@ GDALDataset* COgrSwdeWriter::Create(const char* path, CSLConstList options) {
 }
 
 COgrSwdeWriter::~COgrSwdeWriter() {
-    if (failed)
+    // A data set closed without layers is an export of no object, with the SN items of its metadata.
+    if (failed || !StartExport())
         return;
     WarnUnusedMapping();
     std::string problem;

@@ -319,8 +319,10 @@ std::vector<std::string> CSwdeExportSession::NewWarnings() {
 }
 
 bool CSwdeExportSession::Finish(std::string& problem) {
-    if (!started && !Start({}, problem))
+    if (!started) {
+        problem = "the export has not begun";
         return false;
+    }
     if (broken || (exportedCount == 0 && rejected > 0)) {
         problem =
             broken ? "a write failed" : "no object was exported (" + std::to_string(rejected) + " rejected)";

@@ -69,7 +69,8 @@ public:
     /// The warnings of the exporter that are new since the last call, one text each.
     std::vector<std::string> NewWarnings();
 
-    /// Writes the SWDE file and moves it into place. False when no file was written, with `problem`.
+    /// Writes the SWDE file and moves it into place (after Start). False when no file was written, with
+    /// `problem`.
     bool Finish(std::string& problem);
 
 private:
