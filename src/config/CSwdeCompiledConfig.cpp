@@ -13,12 +13,6 @@ namespace swde20 {
 
 namespace {
 
-// Method numbers of an attribute conversion: dictionaries, and the creation method that writes numbers
-// without decimals.
-constexpr int kFirstDictMethod = 1;
-constexpr int kLastDictMethod = 100;
-constexpr int kMethodWholeNumber = 108;
-
 // Texts the records print are printed as "%s" prints them: up to their first zero byte.
 std::string Printed(const COrvString& text) {
     return std::string(text.c_str());
@@ -29,11 +23,15 @@ CSwdeCompiledAttr CompileAttr(const CSwgAttrConv& conv) {
     attr.name = conv.name.std();
     attr.type = conv.type;
     attr.method = conv.method;
+    const SwdeAttrTypeRule* type = SwdeAttrTypeOf(conv.type);
     if (conv.method >= kFirstDictMethod && conv.method <= kLastDictMethod)
         attr.rule = SwdeValueRule::Dictionary;
-    else if (conv.type == kAttrDN || conv.type == kAttrDH)
+    else if (type && type->textIsDate)
         attr.rule = SwdeValueRule::DateText;
-    attr.wholeNumber = conv.method == kMethodWholeNumber || conv.type == kAttrNO;
+    attr.number = conv.method == kMethodWholeNumber ? SwdeNumberForm::Whole
+                  : type                            ? type->number
+                                                    : SwdeNumberForm::None;
+    attr.date = type ? type->date : SwdeDateForm::None;
     return attr;
 }
 
@@ -53,7 +51,7 @@ COrvString UnwritableReason(const CSwgCodeConv& conv) {
     for (const CSwgAttrConv& attr : conv.attrs) {
         if (!SwdeIsWritableCode(attr.name.view()))
             return SwdeFormatMsg(kMsgCaptionBadCode, {attr.name});
-        if (attr.type < kAttrZN || attr.type > kAttrSL)
+        if (!SwdeAttrTypeOf(attr.type))
             return SwdeFormatMsg(kMsgCaptionNoAttrType, {attr.name});
     }
     for (const CSwgRelConv& rel : conv.rels) {

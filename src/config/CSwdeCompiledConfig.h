@@ -8,6 +8,7 @@
 
 #include "swde20/CFileSWDE20IniRead.h"
 #include "swde20/COrvString.h"
+#include "swde20/SwdeKeywords.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@ namespace swde20 {
 enum class SwdeValueRule {
     Plain,      ///< a text as it is; numbers and dates formatted by the attribute's type
     Dictionary, ///< a text translated through the dictionary the method names (methods 1 to 100)
-    DateText,   ///< a text normalised as a date (types DN and DH without a dictionary)
+    DateText,   ///< a text normalised as a date (the date types, without a dictionary)
 };
 
 /// One attribute of a compiled conversion.
@@ -31,7 +32,8 @@ struct CSwdeCompiledAttr {
     int32_t type = 0; ///< attribute type code, 15 (ZN) to 23 (SL)
     int32_t method = 0;
     SwdeValueRule rule = SwdeValueRule::Plain;
-    bool wholeNumber = false; ///< numbers without decimals: type NO or method 108
+    SwdeNumberForm number = SwdeNumberForm::None; ///< the type's, or whole numbers for method 108
+    SwdeDateForm date = SwdeDateForm::None;
 };
 
 /// One relation of a compiled conversion.

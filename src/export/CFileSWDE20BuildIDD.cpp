@@ -24,16 +24,6 @@ std::string ZeroFill4(const char* text) {
     return filled;
 }
 
-enum IdMethod {
-    kIdPrefixed = 102,
-    kIdUnitNumber = 103,
-    kIdParcel = 104,
-    kIdBuilding = 105,
-    kIdUnitPrefix = 106,
-    kIdBoundaryPoint = 116,
-    kIdNumberOnly = 119,
-};
-
 /// A boundary point identifier: the prefix decides whether the unit or the alternative unit leads, and
 /// whether the precinct is written.
 COrvError BuildPointIdd(const char* prefix, const char* altUnit, const char* unit,
@@ -65,30 +55,30 @@ COrvError CFileSWDE20::BuildIDD(int method, const char* prefix, const char* altU
     number = Text(number);
     const std::string p = ZeroFill4(precinct);
     switch (method) {
-    case kIdPrefixed:
+    case kMethodPrefixedId:
         identifier.Format("%s.%s.%s.%s", unit, p.c_str(), prefix, number);
         return COrvError();
-    case kIdUnitNumber:
+    case kMethodUnitNumberId:
         identifier.Format("%s.%s", unit, ZeroFill4(number).c_str());
         return COrvError();
-    case kIdParcel:
+    case kMethodParcelId:
         if (*sheet)
             identifier.Format("%s.%s.AR_%s.%s", unit, p.c_str(), sheet, number);
         else
             identifier.Format("%s.%s.%s", unit, p.c_str(), number);
         return COrvError();
-    case kIdBuilding:
+    case kMethodBuildingId:
         if (*sheet)
             identifier.Format("%s.%s.AR_%s.%s_BUD", unit, p.c_str(), sheet, number);
         else
             identifier.Format("%s.%s.%s_BUD", unit, p.c_str(), number);
         return COrvError();
-    case kIdUnitPrefix:
+    case kMethodUnitPrefixId:
         identifier.Format("%s.%s.%s", unit, prefix, number);
         return COrvError();
-    case kIdBoundaryPoint:
+    case kMethodPointId:
         return BuildPointIdd(prefix, Text(altUnit), unit, p, number, identifier);
-    case kIdNumberOnly:
+    case kMethodNumberOnlyId:
         identifier = number;
         return COrvError();
     default:

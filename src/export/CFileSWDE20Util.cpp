@@ -3,15 +3,12 @@
 // The three values are kept in the exporter until the host clears them for the next object.
 #include "export/CFileSWDE20Impl.h"
 
+#include "swde20/SwdeKeywords.h"
 #include "swde20/SwdeMessages.h"
 
 namespace swde20 {
 
 namespace {
-
-enum UtilDictMethod { kDictUseClasses = 101, kDictSimplifiedUse = 102, kDictUseClassesAlt = 103 };
-
-enum UtilAttrMethod { kUtilFirst = 111, kUtilSecond = 112, kUtilThird = 113, kUtilFirstAlt = 117 };
 
 const char* Text(const char* text) {
     return text ? text : "";
@@ -40,14 +37,14 @@ COrvString JoinDesignation(const COrvString& partA, const COrvString& partB, con
 void SelectUtilValue(int method, const COrvString& value1, const COrvString& value2, const COrvString& value3,
                      COrvString& attrValue) {
     switch (method) {
-    case kUtilFirst:
-    case kUtilFirstAlt:
+    case kMethodUseFirst:
+    case kMethodUseFirstAlt:
         attrValue = value1;
         break;
-    case kUtilSecond:
+    case kMethodUseSecond:
         attrValue = value2;
         break;
-    case kUtilThird:
+    case kMethodUseThird:
         attrValue = value3;
         break;
     default:
@@ -98,7 +95,7 @@ COrvError CFileSWDE20::GetUtilAttrib(const COrvString& objCode, int method, COrv
         return ORV_ERR(err);
 
     const CDict* classes =
-        FindDictByMethod(dicts, method == kUtilFirstAlt ? kDictUseClassesAlt : kDictUseClasses);
+        FindDictByMethod(dicts, method == kMethodUseFirstAlt ? kDictUseClassesAlt : kDictUseClasses);
     if (!classes)
         return ORV_ERR(COrvError(SwdeMessage(kMsgNoUseClassDict), "", kErrNoUseClassDict, false))
             .SetCategory(SwdeErrorCategory::Object);

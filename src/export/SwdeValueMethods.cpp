@@ -5,6 +5,7 @@
 #include "common/SwdeText.h"
 #include "swde20/CFileSWDE20.h"
 #include "swde20/SwdeConfigRecords.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/SwdeMessages.h"
 
 #include <string>
@@ -29,11 +30,13 @@ COrvString Cp1250(const char* utf8) {
 }
 
 bool IsIdentifierMethod(int method) {
-    return (method >= 102 && method <= 106) || method == 116 || method == 119;
+    const SwdeMethodRule* rule = SwdeMethodOf(method);
+    return rule && rule->kind == SwdeMethodKind::Identifier;
 }
 
 bool IsLandUseMethod(int method) {
-    return (method >= 111 && method <= 115) || method == 117;
+    const SwdeMethodRule* rule = SwdeMethodOf(method);
+    return rule && rule->kind == SwdeMethodKind::LandUse;
 }
 
 /// The first attribute of `object` named `name` (case-sensitive, as the record writer matches), or null.
@@ -112,8 +115,8 @@ COrvError Located(const COrvError& err, const Target& target) {
 COrvError BuildIdentifier(CFileSWDE20& exporter, const Target& target, const Input (&in)[5],
                           COrvString& value) {
     const int method = target.attr.method;
-    const char* sheet = method == 116 ? "" : in[3].text.c_str();
-    const char* altUnit = method == 116 ? in[3].text.c_str() : "";
+    const char* sheet = method == kMethodPointId ? "" : in[3].text.c_str();
+    const char* altUnit = method == kMethodPointId ? in[3].text.c_str() : "";
     COrvError err =
         exporter.BuildIDD(method, in[4].text, altUnit, in[0].text, in[1].text, sheet, in[2].text, value);
     return err.GetCode() != 0 ? Located(err, target) : err;
@@ -152,12 +155,14 @@ COrvError ApplyOne(CFileSWDE20& exporter, const Target& target, CSwdeObject& obj
         err = BuildIdentifier(exporter, target, inputs, value);
         return err.GetCode() != 0 ? ORV_ERR(err) : StoreValue(object, target, value);
     }
-    // 114 and 115 select none of the three values: the synthesis runs, the attribute stays as it is.
+    // The checking methods select none of the three values: the synthesis runs, the attribute stays.
     COrvString value;
     err = LandUseValue(exporter, target, inputs, value);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    bool selects = target.attr.method <= 113 || target.attr.method == 117;
+    const int m = target.attr.method;
+    bool selects =
+        m == kMethodUseFirst || m == kMethodUseSecond || m == kMethodUseThird || m == kMethodUseFirstAlt;
     return selects ? StoreValue(object, target, value) : COrvError();
 }
 

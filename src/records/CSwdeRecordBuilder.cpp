@@ -126,7 +126,7 @@ bool IsTrimmedByte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void NormaliseDateText(std::string_view text, int type, std::string& s) {
+void NormaliseDateText(std::string_view text, SwdeDateForm form, std::string& s) {
     size_t begin = 0, end = text.size();
     while (end > 0 && IsTrimmedByte(text[end - 1]))
         --end;
@@ -137,7 +137,7 @@ void NormaliseDateText(std::string_view text, int type, std::string& s) {
         s[4] = '.';
     if (s.size() > 7) {
         s[7] = '.';
-        if (type == kAttrDN) {
+        if (form != SwdeDateForm::DateTime) {
             if (s.size() > 10)
                 s.resize(10);
         } else if (s.size() > 10) {
@@ -161,26 +161,25 @@ void Warn(CSwdeRecord& record, CSwdeRecordWarning::Kind kind, int index, int dic
     record.warnings.push_back(std::move(warning));
 }
 
-// A number or a date as its line writes it, into `buf`. Numbers are written whole for the whole-number
-// method and for NO, as "%.15lg" for ZN and FL; a date as the date for ZN and DN, with the time for DH.
-// Another type holds neither and gets an empty value with a warning.
+// A number or a date as its line writes it, into `buf`, by the attribute's forms (its type's, the whole
+// number method's); a type that holds neither gets an empty value with a warning.
 std::string_view NumberOrDate(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, AttrContext& c,
                               char* buf) {
     if (attr.valueKind == kValueNumber) {
         if (!HasNumber(attr.number))
             return std::string_view(buf, 0);
-        if (conf.wholeNumber)
+        if (conf.number == SwdeNumberForm::Whole)
             return std::string_view(buf, SwdeFormatF0(attr.number, buf));
-        if (conf.type == kAttrZN || conf.type == kAttrFL)
+        if (conf.number == SwdeNumberForm::G15)
             return std::string_view(buf, SwdeFormatG15(attr.number, buf));
         Warn(c.record, CSwdeRecordWarning::Kind::NumberNotHeld, c.index);
         return std::string_view(buf, 0);
     }
-    if (conf.type != kAttrZN && conf.type != kAttrDN && conf.type != kAttrDH) {
+    if (conf.date == SwdeDateForm::None) {
         Warn(c.record, CSwdeRecordWarning::Kind::DateNotHeld, c.index);
         return std::string_view(buf, 0);
     }
-    return std::string_view(buf, SwdeFormatDate(attr.date, conf.type == kAttrDH, buf));
+    return std::string_view(buf, SwdeFormatDate(attr.date, conf.date == SwdeDateForm::DateTime, buf));
 }
 
 // The value of a text: its dictionary's value, a normalised date or the text itself.
@@ -202,7 +201,7 @@ COrvError TextValue(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, AttrCo
         }
         text = entry->second;
     } else if (conf.rule == SwdeValueRule::DateText) {
-        NormaliseDateText(field, conf.type, c.record.value);
+        NormaliseDateText(field, conf.date, c.record.value);
         text = c.record.value;
     } else {
         text = field;

@@ -8,14 +8,10 @@ namespace swde20 {
 
 namespace {
 
-// The type field of a "B" line: the word, then one comma, except two after "FL" and none after "SL".
+// The type field of a "B" line: the type's word and the commas after it (one for a code that is no type).
 std::string AttrTypeText(int32_t type) {
-    std::string text = SwdeTokenWord(kAttrTypeTokens, kAttrTypeCount, type);
-    if (type == kAttrFL)
-        text += ",";
-    if (type != kAttrSL)
-        text += ",";
-    return text;
+    const SwdeAttrTypeRule* rule = SwdeAttrTypeOf(type);
+    return rule ? std::string(rule->word) + rule->spCommas : std::string(",");
 }
 
 std::string Upper(const COrvString& text) {
