@@ -474,6 +474,7 @@ bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions&
     options.eol = raw.eol == "lf" ? SwdeEol::Lf : SwdeEol::CrLf;
     options.reportEncoding = raw.reportEncoding == "utf-8" ? ReportEncoding::Utf8 : ReportEncoding::Cp1250;
     options.gis.transliterate = options.transliterate;
+    options.gis.strict = options.strict;
     options.zrGiven = raw.zrGiven;
     options.gis.systemName = raw.coordSys;
     return SourceSettings(raw, options, usage) && Paths(options, usage) &&

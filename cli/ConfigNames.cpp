@@ -48,6 +48,8 @@ SwdeConfigNames SwdeConfigNames::Of(const CFileSWDE20IniRead& config) {
     SwdeConfigNames names;
     for (const CSwgCodeConv& conv : config.objects) {
         Object& object = names.objects[SwdeCp1250ToUtf8(SwdeField(conv.appType))];
+        if (object.baseType == 0)
+            object.baseType = conv.baseType;
         for (const CSwgAttrConv& attr : conv.attrs) {
             AddName(object.attrs, attr.name.view());
             AddMethodInputs(object.attrs, attr);

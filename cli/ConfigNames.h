@@ -17,6 +17,8 @@ struct SwdeConfigNames {
         /// The attribute codes the conversion writes, and the attributes its value methods read.
         std::vector<std::string> attrs;
         std::vector<std::string> rels;
+        /// The record base type of the code's (first) conversion: 1 RD, 2 RP, 3 RL, 4 RO.
+        int baseType = 0;
         bool HasAttr(const std::string& code) const;
         bool HasRel(const std::string& code) const;
     };

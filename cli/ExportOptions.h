@@ -49,6 +49,7 @@ struct GisOptions {
     std::vector<std::string> namedFieldOptions;
     bool swapXy = true;         ///< write the source's second coordinate first
     bool transliterate = false; ///< texts the SWDE file cannot hold are given in ASCII where they can be
+    bool strict = false;        ///< line and area features without geometry are rejected, not warned of
     /// The --map file, parsed and checked against the configuration; null: layers and fields are named
     /// with the codes.
     std::shared_ptr<const CLayerMapping> mapping;

@@ -97,6 +97,7 @@ private:
     bool Interrupted();
     bool WriteFailed(const COrvError& error, int reason);
     bool ExportOne(CSwdeObject& object);
+    void Reject(const CSwdeObject& object, const COrvError& error, const std::string& reason);
     COrvError ComputeValues(CSwdeObject& object);
     bool InputError(const std::string& message);
     void SourceNote(const std::string& utf8);
@@ -473,6 +474,13 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
         exportTempSlot = -1;
         return WriteFailed(error, reason);
     }
+    Reject(object, error, ToolRejectionText(error));
+    return true;
+}
+
+// A rejected object goes into the report with the exporter's message (or the source's reason), where the
+// source holds it, and its code and ident; the keys make each object's rejection an entry of its own.
+void CExportRun::Reject(const CSwdeObject& object, const COrvError& error, const std::string& reason) {
     ++rejected;
     std::string ident(SwdeField(object.ident));
     std::string where = source->Where() + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
@@ -490,8 +498,7 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
         ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(source->PositionKey().c_str()));
     std::string appCode(SwdeField(object.appCode));
     exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
-    Message(where + " rejected: " + ToolRejectionText(error));
-    return true;
+    Message(where + " rejected: " + reason);
 }
 
 // The exporter's warnings as they enter its register, which lets each distinct one in once.
@@ -571,6 +578,13 @@ bool CExportRun::ExportAll() {
             continue;
         }
         ++objectsRead;
+        if (status == CInputSource::Status::Rejected) {
+            Reject(object,
+                   ORV_ERR(COrvError(ToolTextForReport(source->Message()), nullptr, kErrGeneral, false)),
+                   source->Message());
+            Progress();
+            continue;
+        }
         transliterated += source->Transliterated();
         if (!ExportOne(object))
             return false;

@@ -25,6 +25,8 @@ public:
     enum class Status {
         Object,    ///< an object was read into the caller's object
         Error,     ///< the unit cannot be turned into an object; Message() says why; the next call goes on
+        Rejected,  ///< the object read (its general part at least) is refused; Message() says why, without
+                   ///< the unit's place; the next call goes on
         ReadError, ///< the source failed; nothing more can be read
         End,       ///< no more objects
     };

@@ -7,6 +7,9 @@
 #include "OgrFields.h"
 #include "OgrGeometry.h"
 #include "ToolText.h"
+#include "common/SwdeText.h"
+#include "swde20/SwdeKeywords.h"
+#include "swde20/legacy.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -37,21 +40,26 @@ struct LayerState {
     std::vector<std::string> ignored;  // fields not fetched
     std::unique_ptr<COgrFieldMap> fields;
     TransformPtr transform;
+    long long withoutGeometry = 0; // line and area features read without one
 };
 
 // GDAL's own text, on one line: drivers break theirs with line ends and tabs.
-std::string LastGdalError() {
+std::string OneLineText(const std::string& gdal) {
     std::string text;
-    for (const char* p = CPLGetLastErrorMsg(); *p; ++p) {
-        bool blank = *p == '\n' || *p == '\r' || *p == '\t' || *p == ' ';
+    for (char c : gdal) {
+        bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
         if (!blank)
-            text += *p;
+            text += c;
         else if (!text.empty() && text.back() != ' ')
             text += ' ';
     }
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text.empty() ? std::string("GDAL gave no reason") : text;
+}
+
+std::string LastGdalError() {
+    return OneLineText(CPLGetLastErrorMsg());
 }
 
 std::string Quoted(const std::string& utf8) {
@@ -133,13 +141,17 @@ struct COgrSource::Impl {
     bool hasTarget = false;
     std::string targetLabel; // "--coord-sys 2000-6" or "--t-srs EPSG:2177"
 
-    size_t current = 0;      // the layer being read
-    bool started = false;    // its filter and fields are set for reading
-    long long position = 0;  // features read from it
-    long long fid = 0;       // of the feature last read
-    long long read = 0;      // features read from all layers
-    long long total = 0;     // features of all layers
-    bool totalKnown = false; // counted, and every layer could count its features
+    size_t current = 0;       // the layer being read
+    bool started = false;     // its filter and fields are set for reading
+    long long position = 0;   // features read from it
+    long long fid = 0;        // of the feature last read
+    long long read = 0;       // features read from all layers
+    long long total = 0;      // features of all layers
+    bool totalKnown = false;  // counted, and every layer could count its features
+    std::string readFailures; // GDAL's errors while the feature last read was read
+    // The base type of the object code last looked up in the configuration.
+    std::string lastCode;
+    int lastBase = 0;
 
     ~Impl();
     bool SetTarget(CSourceProblem& problem);
@@ -152,7 +164,10 @@ struct COgrSource::Impl {
     bool PlanFields(LayerState& state, const std::string& at, CSourceProblem& problem);
     bool MakeTransform(LayerState& state, CSourceProblem& problem);
     void StartLayer(LayerState& state);
+    void EndLayer(LayerState& state);
     std::string MapAt(const SwdeMapLayer* map, int line) const;
+    int BaseTypeOf(const CSwdeObject& object);
+    Status Judge(LayerState& state, const OGRGeometry* geometry, CSwdeObject& object, std::string& problem);
 };
 
 namespace {
@@ -405,6 +420,73 @@ void COgrSource::Impl::StartLayer(LayerState& state) {
     started = true;
 }
 
+// The layer's features of line and area types without geometry were exported (or, with --strict,
+// rejected) one by one; the run hears of them once, with their count.
+void COgrSource::Impl::EndLayer(LayerState& state) {
+    if (state.withoutGeometry == 0)
+        return;
+    const std::string count = std::to_string(state.withoutGeometry);
+    note(std::string(kWarningNote) + displayName + ": layer " + Quoted(state.name) + ": " + count +
+         (state.withoutGeometry == 1 ? " feature of a line or area type has"
+                                     : " features of line or area types have") +
+         " no geometry: " +
+         (options.strict ? "rejected (--strict)" : "exported without it (--strict rejects them)"));
+}
+
+int COgrSource::Impl::BaseTypeOf(const CSwdeObject& object) {
+    const std::string code(SwdeField(object.appCode));
+    if (code != lastCode || lastCode.empty()) {
+        lastCode = code;
+        const SwdeConfigNames::Object* conversion =
+            options.configNames ? options.configNames->Find(SwdeCp1250ToUtf8(code)) : nullptr;
+        lastBase = conversion ? conversion->baseType : 0;
+    }
+    return lastBase;
+}
+
+namespace {
+
+const char* BaseName(int baseType) {
+    return baseType == kBaseRL ? "a line type (RL)" : "an area type (RO)";
+}
+
+// The contour marks after the first vertex: parts of a geometry that a line record cannot join.
+int Parts(const COrvArray<CSwdeVertex>& vertices) {
+    int parts = vertices.IsEmpty() ? 0 : 1;
+    for (int i = 1; i < vertices.GetSize(); ++i)
+        parts += (vertices[i].flags & (kVertexOuterContour | kVertexInnerContour)) != 0;
+    return parts;
+}
+
+} // namespace
+
+// What the feature's geometry allows its object, by the base type of its code: a line type takes one line
+// (several rings are refused, as multi-part lines are); a line or area type without geometry is counted
+// and, with --strict, rejected; a geometry GDAL could not read rejects its object with GDAL's reason.
+CInputSource::Status COgrSource::Impl::Judge(LayerState& state, const OGRGeometry* geometry,
+                                             CSwdeObject& object, std::string& problem) {
+    const int base = BaseTypeOf(object);
+    const std::string code = ToolTextForTerminal(SwdeField(object.appCode));
+    if (base == kBaseRL && Parts(object.vertices) > 1) {
+        problem = std::string("geometry: a ") + geometry->getGeometryName() + " of " +
+                  std::to_string(Parts(object.vertices)) + " rings cannot be written as one line: " + code +
+                  " is a line type (RL), whose record holds one line";
+        return Status::Error;
+    }
+    if (!geometry && !readFailures.empty()) {
+        problem = "geometry: unreadable: " + OneLineText(readFailures);
+        return Status::Rejected;
+    }
+    if (!object.vertices.IsEmpty() || (base != kBaseRL && base != kBaseRO))
+        return Status::Object;
+    ++state.withoutGeometry;
+    if (!options.strict)
+        return Status::Object;
+    problem =
+        "no geometry: " + code + " is " + BaseName(base) + ", and --strict rejects its objects without one";
+    return Status::Rejected;
+}
+
 COgrSource::COgrSource() : impl(std::make_unique<Impl>()) {}
 
 COgrSource::~COgrSource() {
@@ -455,6 +537,9 @@ void COgrSource::PushNoteHandler() {
             auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
             if (level == CE_Warning && text)
                 self->Note(std::string("GDAL: ") + text);
+            std::string& failures = self->impl->readFailures;
+            if (level == CE_Failure && text)
+                failures += (failures.empty() ? "" : "; ") + std::string(text);
         },
         this);
 }
@@ -474,6 +559,7 @@ CInputSource::Status COgrSource::Next(CSwdeObject& object) {
         if (!p.started)
             p.StartLayer(state);
         CPLErrorReset();
+        p.readFailures.clear();
         OGRFeatureUniquePtr feature(state.layer->GetNextFeature());
         if (!feature) {
             if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
@@ -481,6 +567,7 @@ CInputSource::Status COgrSource::Next(CSwdeObject& object) {
                     p.displayName + ": layer " + Quoted(state.name) + ": read error: " + LastGdalError();
                 return Status::ReadError;
             }
+            p.EndLayer(state);
             ++p.current;
             p.position = 0;
             p.started = false;
@@ -499,12 +586,13 @@ CInputSource::Status COgrSource::Next(CSwdeObject& object) {
         }
         if (ok && geometry)
             ok = OgrGeometryToVertices(*geometry, p.swapXy, object.vertices, problem);
-        if (!ok) {
+        Status status = ok ? p.Judge(state, geometry, object, problem) : Status::Error;
+        if (status == Status::Error)
             message = Where() + ": " + problem;
-            return Status::Error;
-        }
+        if (status == Status::Rejected)
+            message = problem;
         transliterated = state.fields->Transliterated();
-        return Status::Object;
+        return status;
     }
     return Status::End;
 }

@@ -100,9 +100,9 @@ bool CThreadedSource::Impl::Fill(Slot& slot) {
         filling = nullptr;
         unit.fraction = inner->Fraction();
         unit.transliterated = inner->Transliterated();
-        if (unit.status == Status::Error || unit.status == Status::ReadError)
+        if (unit.status != Status::Object && unit.status != Status::End)
             unit.message = inner->Message();
-        if (unit.status == Status::Object || unit.status == Status::Error) {
+        if (unit.status != Status::ReadError && unit.status != Status::End) {
             unit.where = inner->Where();
             unit.key = inner->PositionKey();
         }
@@ -184,13 +184,13 @@ CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
             Note(note);
         p.fraction = unit.fraction;
         transliterated = unit.transliterated;
-        if (unit.status == Status::Object || unit.status == Status::Error) {
+        if (unit.status != Status::ReadError && unit.status != Status::End) {
             p.where.swap(unit.where);
             p.key.swap(unit.key);
         }
-        if (unit.status == Status::Object)
+        if (unit.status == Status::Object || unit.status == Status::Rejected)
             HandOverSwdeObject(unit.object, object);
-        else if (unit.status != Status::End)
+        if (unit.status != Status::Object && unit.status != Status::End)
             message.swap(unit.message);
         if (unit.status == Status::End || unit.status == Status::ReadError) {
             p.finished = true;

@@ -1,0 +1,189 @@
+// swde-export run as a process over GIS sources a user did not make for it: geometries a record's base
+// type cannot carry, features whose geometry GDAL dropped or could not read, and values the SWDE file
+// cannot hold. Each case says what the run must end with.
+#include "GisSources.h"
+#include "RobustSupport.h"
+#include "ToolProcess.h"
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace swdetest;
+using robust::Contains;
+
+namespace {
+
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// The configuration of the GIS tests: G5DZE an area type (RO), G5LIN a line type (RL), G5PZG points.
+class GisTool : public ::testing::Test {
+protected:
+    GisTool() {
+        WriteFile(dir.File("swde.ini"), ReadFile(DataPath("cli/gis/swde.ini")));
+        WriteFile(dir.File("swde-id.ini"), ReadFile(DataPath("cli/swde-id.ini")));
+    }
+    ToolResult Run(const std::string& input, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"-c", "swde.ini", "-o", "out.swd", "--coord-sys", "2000-6"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(input);
+        return RunTool(dir.Path(), args);
+    }
+    bool NoTemporaryFiles() const {
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (Contains(name, ".part-") || Contains(name, "swdeSO"))
+                return false;
+        }
+        return true;
+    }
+    ScratchDir dir;
+};
+
+GisLayer Layer(const char* name, std::vector<GisFeature> features) {
+    GisLayer layer(name, wkbUnknown, {{"ident", OFTString}}, std::move(features), "EPSG:2177");
+    // No R-tree, whose triggers would check a geometry the tests spoil on purpose.
+    layer.creationOptions = {"SPATIAL_INDEX=NO"};
+    return layer;
+}
+
+const char* const kSquare = "POLYGON ((6543100 5712100,6543180 5712100,6543180 5712180,6543100 5712100))";
+
+// Spoils the geometry blob of the feature `ident` of a GeoPackage layer, so that GDAL cannot read it.
+std::string SpoilGeometry(const std::string& path, const char* layer, const char* ident) {
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+    if (!dataset)
+        return "cannot open " + path;
+    std::string sql = std::string("UPDATE \"") + layer +
+                      "\" SET geom = X'4750000300000000FFFF' WHERE ident = '" + ident + "'";
+    dataset->ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    return std::string();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Geometries and values the run refuses or reports, by the base type of the object code.
+
+struct GisCase {
+    const char* name;
+    std::vector<GisLayer> layers;
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+    const char* report;          ///< part of the report, UTF-8; may be empty
+    const char* spoil = nullptr; ///< the ident of a feature of G5DZE whose geometry is spoilt
+};
+
+void PrintTo(const GisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GisGeometries : public GisTool, public ::testing::WithParamInterface<GisCase> {};
+
+TEST_P(GisGeometries, AreRefusedOrReportedClearly) {
+    const GisCase& c = GetParam();
+    ASSERT_EQ(WriteGisSource(dir.File("in.gpkg"), "GPKG", c.layers), "");
+    if (c.spoil) {
+        ASSERT_EQ(SpoilGeometry(dir.File("in.gpkg"), "G5DZE", c.spoil), "");
+    }
+    ToolResult result = Run("in.gpkg", c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(Contains(result.err, c.err)) << result.err;
+    EXPECT_TRUE(Contains(ReadFile(dir.File("out.swd.log")), robust::Cp1250(c.report)));
+    if (c.status == 0 || c.status == 3) {
+        robust::CheckVerdict verdict = robust::CheckSwde(ReadFile(dir.File("out.swd")));
+        EXPECT_TRUE(verdict.valid && verdict.checksumRight) << verdict.report;
+    }
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, GisGeometries,
+    ::testing::Values(
+        GisCase{
+            "multipolygon_given_to_a_line_type",
+            {Layer("G5LIN",
+                   {{{"LIN.1"},
+                     "MULTIPOLYGON (((6543100 5712100,6543180 5712100,6543180 5712180,6543100 5712100)),"
+                     "((6543300 5712100,6543380 5712100,6543380 5712180,6543300 5712100)))"}})},
+            {},
+            1,
+            "in.gpkg: layer 'G5LIN', feature 1: geometry: a MULTIPOLYGON of 2 rings cannot be written as one "
+            "line: G5LIN is a line type (RL), whose record holds one line",
+            ""},
+        GisCase{
+            "polygon_with_a_hole_given_to_a_line_type_is_skipped",
+            {Layer("G5LIN", {{{"LIN.1"},
+                              "POLYGON ((6543100 5712100,6543180 5712100,6543180 5712180,6543100 5712100),"
+                              "(6543120 5712110,6543140 5712110,6543140 5712130,6543120 5712110))"},
+                             {{"LIN.2"}, "LINESTRING (6543100 5712300,6543150 5712320)"}})},
+            {"--skip-failures"},
+            3,
+            "geometry: a POLYGON of 2 rings cannot be written as one line: G5LIN is a line type (RL), whose "
+            "record holds one line (feature skipped)",
+            "geometry: a POLYGON of 2 rings cannot be written as one line"},
+        GisCase{
+            "features_without_geometry_are_warned_of_once_per_layer",
+            {Layer("G5DZE", {{{"DZ.1"}, nullptr}, {{"DZ.2"}, "POLYGON EMPTY"}, {{"DZ.3"}, kSquare}}),
+             Layer("G5LIN", {{{"LIN.1"}, nullptr}})},
+            {},
+            0,
+            "warning: in.gpkg: layer 'G5DZE': 2 features of line or area types have no geometry: exported "
+            "without it (--strict rejects them)",
+            "layer 'G5LIN': 1 feature of a line or area type has no geometry"},
+        GisCase{
+            "features_without_geometry_are_rejected_under_strict",
+            {Layer("G5DZE", {{{"DZ.1"}, nullptr}, {{"DZ.3"}, kSquare}})},
+            {"--strict"},
+            3,
+            "in.gpkg: layer 'G5DZE', feature 1: object G5DZE DZ.1 rejected: no geometry: G5DZE is an area "
+            "type (RO), and --strict rejects its objects without one",
+            "1 feature of a line or area type has no geometry: rejected (--strict)"},
+        GisCase{"unreadable_geometry_is_rejected_with_the_reason",
+                {Layer("G5DZE", {{{"DZ.1"}, kSquare}, {{"DZ.3"}, kSquare}})},
+                {},
+                3,
+                "in.gpkg: layer 'G5DZE', feature 1: object G5DZE DZ.1 rejected: geometry: unreadable: ",
+                "geometry: unreadable: ",
+                "DZ.1"},
+        GisCase{
+            "coordinate_beyond_the_format",
+            {Layer("G5DZE", {{{"DZ.1"},
+                              "POLYGON ((1e300 5712100,6543180 5712100,6543180 5712180,1e300 "
+                              "5712100))"}})},
+            {},
+            1,
+            "geometry: vertex 1 has the first coordinate 1e+300; coordinates must be finite and below 1e30",
+            ""},
+        GisCase{"number_beyond_the_format",
+                {GisLayer("G5DZE", wkbPolygon, {{"ident", OFTString}, {"G5PEW", OFTReal}},
+                          {{{"DZ.1", "1e300"}, kSquare}}, "EPSG:2177")},
+                {},
+                1,
+                "field 'G5PEW': the number 1e+300 cannot be written (numbers are finite and below 1e30)",
+                ""}),
+    CaseName<GisCase>);
+
+// A GeoJSON ring that is no ring reaches the tool without geometry: GDAL drops it without a word.
+TEST_F(GisTool, AMalformedGeoJsonRingIsWarnedOf) {
+    WriteFile(dir.File("G5DZE.geojson"),
+              R"({"type": "FeatureCollection", "features": [)"
+              R"({"type": "Feature", "properties": {"ident": "DZ.1"}, "geometry": {"type": "Polygon", )"
+              R"("coordinates": [[6543100, 5712100], [6543180, 5712100]]}}]})");
+    ToolResult result = Run("G5DZE.geojson", {"--s-srs", "EPSG:2177"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "layer 'G5DZE': 1 feature of a line or area type has no geometry"))
+        << result.err;
+    result = Run("G5DZE.geojson", {"--s-srs", "EPSG:2177", "--strict"});
+    EXPECT_EQ(result.status, 1) << result.err; // the only object is rejected: no file
+    EXPECT_TRUE(Contains(result.err, "object G5DZE DZ.1 rejected: no geometry")) << result.err;
+}
+
+} // namespace
