@@ -6,6 +6,7 @@
 
 #include "ConfigNames.h"
 #include "CoordSystems.h"
+#include "GisName.h"
 #include "InputOpen.h"
 #include "LayerMapping.h"
 #include "RecordMessages.h"
@@ -309,6 +310,14 @@ bool CExportRun::OpenInput() {
     CSourceProblem problem;
     ExportOptions sourceOptions = options;
     sourceOptions.gis = gis;
+    // A database may take its time to answer, or never answer: the user sees what the run waits for.
+    bool timeout = false;
+    if (options.inputFormat == InputFormat::Gis && OgrIsPostgres(options.input)) {
+        (void)OgrWithConnectTimeout(options.input, timeout);
+        Message("connecting to " + InputDisplayName(options) +
+                (timeout ? " (waiting " + std::to_string(kOgrConnectTimeout) + " s at most: connect_timeout)"
+                         : ""));
+    }
     source = OpenInputSource(
         sourceOptions, options.progress && !options.quiet,
         [this](const std::string& text) { SourceNote(text); }, problem);

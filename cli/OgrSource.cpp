@@ -516,13 +516,15 @@ bool COgrSource::Prepare(const std::string& name, const GisOptions& options, boo
     p.swapXy = options.swapXy;
     p.totalKnown = countFeatures;
     std::vector<std::string> openOptions = options.openOptions;
-    p.dataset.reset(OpenDataset(name, openOptions));
+    bool timeoutAdded = false; // the run has said so
+    const std::string opened = OgrWithConnectTimeout(name, timeoutAdded);
+    p.dataset.reset(OpenDataset(opened, openOptions));
     // A CSV file's geometry column (WKT) is its geometry; without this option it would also be an
     // attribute, a text longer than any attribute holds.
     if (p.dataset && p.dataset->GetDriver() && EQUAL(p.dataset->GetDriver()->GetDescription(), "CSV") &&
         !HasOption(openOptions, "KEEP_GEOM_COLUMNS")) {
         openOptions.push_back("KEEP_GEOM_COLUMNS=NO");
-        p.dataset.reset(OpenDataset(name, openOptions));
+        p.dataset.reset(OpenDataset(opened, openOptions));
     }
     if (!p.dataset)
         return Failure(problem, "cannot open " + p.displayName + " as a GIS source: " + LastGdalError());

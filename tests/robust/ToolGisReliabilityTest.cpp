@@ -1,6 +1,7 @@
 // swde-export run as a process over GIS sources a user did not make for it: geometries a record's base
-// type cannot carry, features whose geometry GDAL dropped or could not read, and values the SWDE file
-// cannot hold. Each case says what the run must end with.
+// type cannot carry, features whose geometry GDAL dropped or could not read, values the SWDE file cannot
+// hold, and databases that refuse the connection or never answer, also when the run is interrupted
+// meanwhile. Each case says what the run must end with.
 #include "GisSources.h"
 #include "RobustSupport.h"
 #include "ToolProcess.h"
@@ -9,9 +10,14 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -185,5 +191,110 @@ TEST_F(GisTool, AMalformedGeoJsonRingIsWarnedOf) {
     EXPECT_EQ(result.status, 1) << result.err; // the only object is rejected: no file
     EXPECT_TRUE(Contains(result.err, "object G5DZE DZ.1 rejected: no geometry")) << result.err;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Databases: a refused connection is one line; a server that never answers ends the run after the
+// connect timeout the tool adds; a signal meanwhile ends the run at once, its files removed.
+
+/// A TCP port of this host that accepts connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    std::string Connection() const {
+        return "PG:host=127.0.0.1 port=" + std::to_string(port) + " dbname=ewid user=ewid password=secret";
+    }
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
+TEST_F(GisTool, ARefusedConnectionIsOneLine) {
+    std::string connection;
+    {
+        SilentServer gone; // its port, once closed, refuses
+        connection = gone.Connection();
+    }
+    ToolResult result = Run(connection);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "swde-export: connecting to PG:host=127.0.0.1")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "secret")) << result.err;
+    size_t at = result.err.find("error: cannot open PG:");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    std::string line = result.err.substr(at, result.err.find('\n', at) - at);
+    EXPECT_TRUE(Contains(line, "no SWDE file written")) << "the reason is one line: " << result.err;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+}
+
+TEST_F(GisTool, AServerThatNeverAnswersEndsTheRunAfterTheConnectTimeout) {
+    SilentServer server;
+    ASSERT_NE(server.port, 0);
+    ToolResult result = Run(server.Connection());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "(waiting 10 s at most: connect_timeout)")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "timeout expired")) << result.err;
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+struct WaitCase {
+    const char* name;
+    std::vector<int> signals; ///< sent one after the other
+    int status;
+    const char* err;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GisInterrupted : public GisTool, public ::testing::WithParamInterface<WaitCase> {};
+
+// The database's library waits through a signal: a second one, or the grace period, ends the process at
+// once, the temporary files removed.
+TEST_P(GisInterrupted, EndsAtOnceWithItsFilesRemoved) {
+    const WaitCase& c = GetParam();
+    SilentServer server;
+    ASSERT_NE(server.port, 0);
+    ToolRunning run(dir.Path(), {"-c", "swde.ini", "-o", "out.swd", "--coord-sys", "2000-6",
+                                 "--report-encoding", "utf-8", server.Connection() + " connect_timeout=60"});
+    ASSERT_TRUE(run.WaitForFileStartingWith(dir.Path(), "out.swd.part-"));
+    ASSERT_TRUE(run.WaitForFileStartingWith(dir.Path(), "swde-report."));
+    for (int signal : c.signals) {
+        run.Signal(signal);
+        ::usleep(200000);
+    }
+    ToolResult result = run.Wait();
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(Contains(result.err, c.err)) << result.err;
+    EXPECT_TRUE(NoTemporaryFiles());
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_FALSE(Contains(entry.path().filename().string(), "swde-report.")) << entry.path();
+    EXPECT_FALSE(FileExists(dir.File("out.swd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, GisInterrupted,
+    ::testing::Values(WaitCase{"second_signal", {SIGINT, SIGINT}, 130, "interrupted by SIGINT a second time"},
+                      WaitCase{"grace_period",
+                               {SIGTERM},
+                               143,
+                               "interrupted by SIGTERM, and the run did not stop in time; ended at once"}),
+    CaseName<WaitCase>);
 
 } // namespace
