@@ -1,11 +1,32 @@
 // What every input source shares.
 #include "InputSource.h"
 
+#include <vector>
+
 void ResetSwdeObject(CSwdeObject& object) {
     static_cast<CSwdeGenObject&>(object) = CSwdeGenObject();
     object.vertices.RemoveAll();
     object.attrs.RemoveAll();
     object.rels.RemoveAll();
+}
+
+size_t SwdeObjectBytes(const CSwdeObject& object) {
+    return object.vertices.Vector().size() * sizeof(CSwdeVertex) +
+           object.attrs.Vector().size() * sizeof(CSwdeAttr) + object.rels.Vector().size() * sizeof(CSwdeRel);
+}
+
+size_t SwdeObjectCapacity(const CSwdeObject& object) {
+    return object.vertices.Vector().capacity() * sizeof(CSwdeVertex) +
+           object.attrs.Vector().capacity() * sizeof(CSwdeAttr) +
+           object.rels.Vector().capacity() * sizeof(CSwdeRel);
+}
+
+void TrimSwdeObject(CSwdeObject& object, size_t budget) {
+    if (SwdeObjectCapacity(object) <= budget)
+        return;
+    std::vector<CSwdeVertex>().swap(object.vertices.Vector());
+    std::vector<CSwdeAttr>().swap(object.attrs.Vector());
+    std::vector<CSwdeRel>().swap(object.rels.Vector());
 }
 
 void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to) {

@@ -6,6 +6,7 @@
 #include "swde20/CSwdeObject.h"
 #include "swde20/legacy.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -81,3 +82,11 @@ void HandOverSwdeObject(CSwdeObject& from, CSwdeObject& to);
 /// Empties a host object for the next unit: the general part's defaults and no vertices, attributes or
 /// relations (the arrays keep their capacity).
 void ResetSwdeObject(CSwdeObject& object);
+
+/// The bytes the arrays of `object` hold in use, and those they have room for.
+size_t SwdeObjectBytes(const CSwdeObject& object);
+size_t SwdeObjectCapacity(const CSwdeObject& object);
+
+/// Frees the arrays of `object` when they have room for more than `budget` bytes: an object reused for
+/// many units keeps its capacity, which after one big object would stay taken for the rest of the run.
+void TrimSwdeObject(CSwdeObject& object, size_t budget);

@@ -168,6 +168,10 @@ void CJsonLinesPipeline::Impl::Parse() {
                 unit.status = Status::Error;
                 unit.message = reader->MessageAt(unit.line, problem);
             }
+            // Several parsers may be parsing lines of millions of vertices at once; once packed, what each
+            // took is given back.
+            TrimSwdeObject(object, limits.kept);
+            parser.Trim(limits.kept);
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -194,11 +198,17 @@ Batch* CJsonLinesPipeline::Impl::Take() {
 // Once everything is consumed the ring is free, so a splitter held back by the bytes in flight is woken too.
 void CJsonLinesPipeline::Impl::Release() {
     bool wake = false;
+    Batch& batch = At(released);
+    const size_t text = batch.text.size();
+    // A batch that held a long line gives its memory back, so that every slot of the ring does not keep
+    // one such line's worth for the rest of the run.
+    if (batch.text.capacity() > limits.kept)
+        std::string().swap(batch.text);
+    batch.objects.Trim(limits.kept);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        Batch& batch = At(released);
         batch.parsed = false;
-        bytesInFlight -= batch.text.size();
+        bytesInFlight -= text;
         ++released;
         const auto free = static_cast<long long>(ring.size()) - (filled - released);
         wake = free >= static_cast<long long>((ring.size() + 1) / 2);

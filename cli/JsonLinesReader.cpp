@@ -563,6 +563,11 @@ int CJsonObjectParser::Transliterated() const {
     return impl->transliterated;
 }
 
+void CJsonObjectParser::Trim(size_t budget) {
+    if (impl->parser.capacity() > budget)
+        impl->parser = sj::parser();
+}
+
 CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)
     : stream(stream_), displayName(std::move(displayName_)), maxLine(maxLine_) {}
 

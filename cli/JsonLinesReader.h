@@ -37,6 +37,8 @@ public:
     bool Transliterates() const;
     /// The texts of the last object parsed that were given their ASCII forms.
     int Transliterated() const;
+    /// Frees the parser's buffers when they have grown beyond `budget` bytes (for a long line).
+    void Trim(size_t budget);
 
 private:
     struct Impl;

@@ -148,3 +148,9 @@ void CPackedObjects::Get(size_t at, CSwdeObject& object) const {
     for (CSwdeRel& rel : object.rels)
         RelFields(r, rel);
 }
+
+void CPackedObjects::Trim(size_t budget) {
+    used = 0;
+    if (bytes.capacity() > budget)
+        std::vector<char>().swap(bytes);
+}

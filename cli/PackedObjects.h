@@ -23,6 +23,8 @@ public:
     void Get(size_t at, CSwdeObject& object) const;
     /// The bytes in use.
     size_t Size() const { return used; }
+    /// Clears, and frees the bytes when they are more than `budget`.
+    void Trim(size_t budget);
 
 private:
     std::vector<char> bytes;

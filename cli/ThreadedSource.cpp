@@ -5,6 +5,7 @@
 
 #include "ToolSignals.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -31,13 +32,15 @@ struct Unit {
 struct Slot {
     std::vector<Unit> units;
     size_t count = 0;
+    size_t bytes = 0; // of the objects of its units
 };
 
 } // namespace
 
 struct CThreadedSource::Impl {
-    Impl(std::unique_ptr<CInputSource> inner_, size_t batch, size_t slots)
-        : inner(std::move(inner_)), ring(slots > 0 ? slots : 1) {
+    Impl(std::unique_ptr<CInputSource> inner_, size_t batch, size_t slots, size_t bytes)
+        : inner(std::move(inner_)), ring(slots > 0 ? slots : 1), budget(bytes),
+          kept(std::max<size_t>(bytes / (ring.size() * batch + 1), 1u << 16)) {
         for (Slot& slot : ring)
             slot.units.resize(batch > 0 ? batch : 1);
     }
@@ -49,11 +52,14 @@ struct CThreadedSource::Impl {
 
     std::unique_ptr<CInputSource> inner;
     std::vector<Slot> ring;
+    const size_t budget;     // bytes of objects in flight
+    const size_t kept;       // bytes a unit's object keeps between units
     Unit* filling = nullptr; // the reading thread's unit, which the inner source's notes join
 
     std::mutex mutex;
     std::condition_variable readerWakes, consumerWakes;
     long long filled = 0, released = 0;
+    size_t bytesInFlight = 0;
     bool stopping = false;
     std::thread thread;
 
@@ -72,14 +78,18 @@ void CThreadedSource::Impl::Read() {
     for (long long seq = 0;; ++seq) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            readerWakes.wait(
-                lock, [&] { return stopping || seq - released < static_cast<long long>(ring.size()); });
+            readerWakes.wait(lock, [&] {
+                bool slotFree = seq - released < static_cast<long long>(ring.size());
+                return stopping || (slotFree && (bytesInFlight < budget || seq == released));
+            });
             if (stopping)
                 break;
         }
-        bool ended = Fill(At(seq));
+        Slot& slot = At(seq);
+        bool ended = Fill(slot);
         {
             std::lock_guard<std::mutex> lock(mutex);
+            bytesInFlight += slot.bytes;
             ++filled;
         }
         consumerWakes.notify_one();
@@ -92,9 +102,12 @@ void CThreadedSource::Impl::Read() {
 // True when the source has ended or failed.
 bool CThreadedSource::Impl::Fill(Slot& slot) {
     slot.count = 0;
-    while (slot.count < slot.units.size()) {
+    slot.bytes = 0;
+    while (slot.count < slot.units.size() && slot.bytes < budget / ring.size()) {
         Unit& unit = slot.units[slot.count++];
         unit.notes.clear();
+        // The object may hold the arrays of a big object the run handed back.
+        TrimSwdeObject(unit.object, kept);
         filling = &unit;
         unit.status = inner->Next(unit.object);
         filling = nullptr;
@@ -106,6 +119,7 @@ bool CThreadedSource::Impl::Fill(Slot& slot) {
             unit.where = inner->Where();
             unit.key = inner->PositionKey();
         }
+        slot.bytes += SwdeObjectBytes(unit.object);
         if (unit.status == Status::End || unit.status == Status::ReadError)
             return true;
     }
@@ -122,8 +136,9 @@ void CThreadedSource::Impl::Stop() {
         thread.join();
 }
 
-CThreadedSource::CThreadedSource(std::unique_ptr<CInputSource> inner, size_t batch, size_t slots)
-    : impl(std::make_unique<Impl>(std::move(inner), batch, slots)) {
+CThreadedSource::CThreadedSource(std::unique_ptr<CInputSource> inner, size_t batch, size_t slots,
+                                 size_t bytes)
+    : impl(std::make_unique<Impl>(std::move(inner), batch, slots, bytes)) {
     impl->fraction = impl->inner->Fraction();
     impl->inner->SetNoteHandler([this](const std::string& text) {
         if (impl->filling)
@@ -171,9 +186,11 @@ CInputSource::Status CThreadedSource::Next(CSwdeObject& object) {
             p.next = 0;
         }
         if (p.next == p.current->count) {
+            const size_t bytes = p.current->bytes;
             p.current = nullptr;
             {
                 std::lock_guard<std::mutex> lock(p.mutex);
+                p.bytesInFlight -= bytes;
                 ++p.released;
             }
             p.readerWakes.notify_one();

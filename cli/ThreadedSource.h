@@ -1,7 +1,9 @@
 // A source read on a thread of its own while the run exports what it has read: the units come through a
 // fixed ring of slots, each with everything the run may ask about its unit (status, message, where, key,
 // share read) and the notes the source gave while reading it, which reach the run just before the unit
-// does. So the run sees what it would see reading the source itself, and memory stays flat.
+// does. So the run sees what it would see reading the source itself, and memory stays flat: the objects in
+// flight are bounded by their bytes, not only by their number, so a feature of millions of vertices is
+// alone in flight.
 #pragma once
 
 #include "InputSource.h"
@@ -13,8 +15,10 @@
 class CThreadedSource : public CInputSource {
 public:
     /// Reads `inner` (owned from now on) on a thread of its own, `batch` units to a slot of the ring and
-    /// `slots` slots. The inner source's notes are taken over; the run's handler is set on this source.
-    CThreadedSource(std::unique_ptr<CInputSource> inner, size_t batch = 32, size_t slots = 4);
+    /// `slots` slots, at most `bytes` of objects in flight (one slot however large). The inner source's
+    /// notes are taken over; the run's handler is set on this source.
+    CThreadedSource(std::unique_ptr<CInputSource> inner, size_t batch = 32, size_t slots = 4,
+                    size_t bytes = 8u << 20);
     /// Stops the thread, also in the middle of the source.
     ~CThreadedSource() override;
 
