@@ -116,6 +116,17 @@ int COgrSwdeDataSource::TestCapability(const char* capability) {
            EQUAL(capability, ODsCZGeometries);
 }
 
+const SwdeRecord* COgrSwdeDataSource::RecordAt(const SwdeRecordRef& ref) {
+    if (!layerCursor) {
+        layerCursor = std::make_unique<CSwdeRecordCursor>();
+        if (!layerCursor->Open(path)) {
+            layerCursor.reset();
+            return nullptr;
+        }
+    }
+    return layerCursor->Read(ref);
+}
+
 void COgrSwdeDataSource::ResetReading() {
     cursor.reset();
     nextFid.assign(layers.size(), 0);

@@ -33,6 +33,9 @@ public:
                                void* progressData) override;
 
     const std::string& Path() const { return path; }
+    /// The record at `ref`, read through the cursor all layers share (so that memory does not grow with
+    /// the number of layers); null after a CPLError. Valid until the next call.
+    const SwdeRecord* RecordAt(const SwdeRecordRef& ref);
 
 private:
     bool ReportNotes(bool verifyChecksum);
@@ -43,6 +46,7 @@ private:
     CSwdeIndex index;
     std::vector<CSwdeIndex::Note> notes;
     std::vector<std::unique_ptr<COgrSwdeLayer>> layers;
+    std::unique_ptr<CSwdeRecordCursor> layerCursor; ///< the layers' reads, opened at the first
     // Reading in the order of the file.
     std::unique_ptr<CSwdeRecordCursor> cursor;
     std::vector<GIntBig> nextFid; ///< per layer

@@ -123,15 +123,8 @@ OGRFeature* COgrSwdeLayer::GetFeature(GIntBig fid) {
 
 // Features are numbered from 1 in the order of their records.
 OGRFeature* COgrSwdeLayer::ReadRecord(size_t index) {
-    if (!cursor) {
-        cursor = std::make_unique<CSwdeRecordCursor>();
-        if (!cursor->Open(dataSource.Path())) {
-            cursor.reset();
-            return nullptr;
-        }
-    }
-    const SwdeRecord* record = cursor->Read(plan.records[index]);
-    return record ? BuildFeature(*record, static_cast<GIntBig>(index + 1)).release() : nullptr;
+    const SwdeRecord* record = dataSource.RecordAt(plan.records[index]);
+    return record ? BuildFeature(*record, static_cast<GIntBig>(index) + 1).release() : nullptr;
 }
 
 bool COgrSwdeLayer::PassesFilters(OGRFeature& feature) {

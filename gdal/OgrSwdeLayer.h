@@ -13,7 +13,6 @@
 #include <vector>
 
 class COgrSwdeDataSource;
-class CSwdeRecordCursor;
 
 class COgrSwdeLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<COgrSwdeLayer> {
     DEFINE_GET_NEXT_FEATURE_THROUGH_RAW(COgrSwdeLayer)
@@ -59,5 +58,4 @@ private:
     int firstAttrField = kGeneralFields;
     std::vector<int> localFields, globalFields; ///< per relation of the plan: its field, or -1
     size_t next = 0;                            ///< the record GetNextFeature reads next
-    std::unique_ptr<CSwdeRecordCursor> cursor;  ///< opened at the first read
 };
