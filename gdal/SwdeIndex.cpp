@@ -8,19 +8,24 @@
 
 namespace {
 
-template <typename Plan> int FindNamed(const std::vector<Plan>& plans, std::string_view name, size_t hint) {
+template <typename Plan>
+int FindNamed(const std::vector<Plan>& plans, const SwdeTypePlan::Names& names, std::string_view name,
+              size_t hint) {
     if (hint < plans.size() && plans[hint].name == name)
         return static_cast<int>(hint);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (plans[i].name == name)
-            return static_cast<int>(i);
-    }
-    const std::string key = SwdeFoldCase(name);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (plans[i].key == key)
-            return static_cast<int>(i);
-    }
-    return -1;
+    auto found = names.byName.find(std::string(name));
+    if (found != names.byName.end())
+        return found->second;
+    found = names.byKey.find(SwdeFoldCase(name));
+    return found != names.byKey.end() ? found->second : -1;
+}
+
+template <typename Plan> int AddNamed(std::vector<Plan>& plans, SwdeTypePlan::Names& names, Plan plan) {
+    const int at = static_cast<int>(plans.size());
+    names.byName.emplace(plan.name, at);
+    names.byKey.emplace(plan.key, at);
+    plans.push_back(std::move(plan));
+    return at;
 }
 
 std::string Shown(std::string_view iso) {
@@ -30,11 +35,11 @@ std::string Shown(std::string_view iso) {
 } // namespace
 
 int SwdeTypePlan::FindAttr(std::string_view code, size_t hint) const {
-    return FindNamed(attrs, code, hint);
+    return FindNamed(attrs, attrNames, code, hint);
 }
 
 int SwdeTypePlan::FindRel(std::string_view code, size_t hint) const {
-    return FindNamed(rels, code, hint);
+    return FindNamed(rels, relNames, code, hint);
 }
 
 bool CSwdeIndex::Build(CSwdeLineSource source, const NoteSink& notes) {
@@ -150,6 +155,8 @@ void CSwdeIndex::AddAttrs(SwdeTypePlan& type, const SwdeRecord& record) {
             at = AddAttr(type, value.name, value.line, false);
             seen.resize(type.attrs.size(), 0);
         }
+        if (at < 0)
+            continue;
         SwdeAttrPlan& attr = type.attrs[static_cast<size_t>(at)];
         if (attr.misfitLine == 0 && !SwdeValueFits(attr.kind, value.value))
             attr.misfitLine = value.line;
@@ -167,6 +174,8 @@ void CSwdeIndex::AddRels(SwdeTypePlan& type, const SwdeRecord& record) {
         int at = type.FindRel(rel.name, i);
         if (at < 0)
             at = AddRel(type, rel.name, rel.line, false);
+        if (at < 0)
+            continue;
         SwdeRelPlan& plan = type.rels[static_cast<size_t>(at)];
         (rel.global ? plan.global : plan.local) = true;
     }
@@ -174,7 +183,7 @@ void CSwdeIndex::AddRels(SwdeTypePlan& type, const SwdeRecord& record) {
 
 int CSwdeIndex::AddAttr(SwdeTypePlan& type, std::string_view name, size_t line, bool declared) {
     int existing = type.FindAttr(name, 0);
-    if (existing >= 0)
+    if (existing >= 0 || TooMany(type, type.attrs.size(), line))
         return existing;
     SwdeAttrPlan attr;
     attr.name.assign(name);
@@ -188,13 +197,12 @@ int CSwdeIndex::AddAttr(SwdeTypePlan& type, std::string_view name, size_t line, 
     else if (!declared)
         Tell(line, "attribute " + Shown(name) + " is not listed for object type " + Shown(type.name) +
                        " in ST; it is read all the same");
-    type.attrs.push_back(std::move(attr));
-    return static_cast<int>(type.attrs.size() - 1);
+    return AddNamed(type.attrs, type.attrNames, std::move(attr));
 }
 
 int CSwdeIndex::AddRel(SwdeTypePlan& type, std::string_view name, size_t line, bool declared) {
     int existing = type.FindRel(name, 0);
-    if (existing >= 0)
+    if (existing >= 0 || TooMany(type, type.rels.size(), line))
         return existing;
     if (!declared)
         Tell(line, "relation " + Shown(name) + " is not listed for object type " + Shown(type.name) +
@@ -202,8 +210,16 @@ int CSwdeIndex::AddRel(SwdeTypePlan& type, std::string_view name, size_t line, b
     SwdeRelPlan rel;
     rel.name.assign(name);
     rel.key = SwdeFoldCase(name);
-    type.rels.push_back(std::move(rel));
-    return static_cast<int>(type.rels.size() - 1);
+    return AddNamed(type.rels, type.relNames, std::move(rel));
+}
+
+bool CSwdeIndex::TooMany(const SwdeTypePlan& type, size_t count, size_t line) {
+    if (count < kSwdeMaxFields)
+        return false;
+    if (count == kSwdeMaxFields && tooManyTold.insert(type.key).second)
+        Tell(line, "object type " + Shown(type.name) + " has more than " + std::to_string(kSwdeMaxFields) +
+                       " attributes or relations; the further ones are left out");
+    return true;
 }
 
 // Values that do not fit their declared type are kept as text rather than lost.

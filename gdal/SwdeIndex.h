@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 /// An attribute of an object type: as SP declares it and as its values turned out.
@@ -49,11 +50,21 @@ struct SwdeTypePlan {
     std::vector<SwdeRecordRef> records;
     SwdeShapeSummary shape;
 
-    /// The attribute or relation named `name`, looked for at `hint` first (records of one type list their
-    /// lines in one order); -1 when the type has none of that name.
+    /// The attribute or relation named `code`, looked for at `hint` first (records of one type list their
+    /// lines in one order), else by its spelling, else ignoring case; -1 when the type has none.
     int FindAttr(std::string_view code, size_t hint) const;
     int FindRel(std::string_view code, size_t hint) const;
+
+    /// Where each name and each folded name stands in `attrs` and `rels`.
+    struct Names {
+        std::unordered_map<std::string, int> byName, byKey;
+    };
+    Names attrNames, relNames;
 };
+
+/// The attributes (and the relations) of one object type that become fields; further ones are left out
+/// with a note, as no GIS format takes a table that wide.
+constexpr size_t kSwdeMaxFields = 10000;
 
 class CSwdeIndex {
 public:
@@ -86,6 +97,7 @@ private:
     void AddRels(SwdeTypePlan& type, const SwdeRecord& record);
     int AddAttr(SwdeTypePlan& type, std::string_view name, size_t line, bool declared);
     int AddRel(SwdeTypePlan& type, std::string_view name, size_t line, bool declared);
+    bool TooMany(const SwdeTypePlan& type, size_t count, size_t line);
     void Finish();
     void Tell(size_t line, std::string text);
 
@@ -96,6 +108,7 @@ private:
     std::unordered_map<std::string, int> typeByKey;
     mutable int lastType = -1; ///< records come in runs of one type
     std::vector<char> seen;    ///< per attribute of the record's type: given by the record so far
+    std::unordered_set<std::string> tooManyTold;
     bool hasChecksum = false;
     uint32_t stated = 0, computed = 0;
 };
