@@ -59,14 +59,19 @@ const char* const kFooter = R"(Input: JSON Lines in UTF-8, one object per line; 
   Only appCode is required; absent members take their defaults, an absent or null coordinate means no
   value. An attribute holds one of text, number (null: no value) or date (YYYY-MM-DD, optionally with
   T and HH:MM:SS), or only a valueKind. Unknown members, wrong types, out-of-range integers, control
-  characters, characters the SWDE file cannot hold (unless --transliterate gives their ASCII forms)
-  and texts longer than their field are errors that name the line and the member.
+  characters, characters the SWDE file cannot hold (unless --transliterate gives their ASCII forms),
+  numbers of magnitude 1e30 or more and texts longer than their field are errors that name the line
+  and the member.
 
 Files: the configuration's directory is the system directory: the user copy "Users<name>" and, by
   default, the identification number file swde-id.ini are looked for there (with --zr it is not read).
   The SWDE file is written under a temporary name beside OUTPUT and renamed to OUTPUT only when it is
-  complete, so an existing OUTPUT is never replaced by an incomplete file; a run that exports no object
-  writes none. The report (OUTPUT.log) is appended to, in Windows-1250 unless --report-encoding utf-8.
+  complete, keeping the permissions of the file it replaces, so an existing OUTPUT is never replaced by
+  an incomplete file; a run that exports no object writes none. "-o -" (standard output), a device, a
+  FIFO or /dev/stdout get the complete file copied to them, and need -r. The report (OUTPUT.log) is
+  appended to, in Windows-1250 unless --report-encoding utf-8, never through a symbolic link. An OUTPUT
+  or report that is a file the run reads (INPUT, the configuration, the identification file, the
+  mapping) is refused. SIGINT, SIGTERM and SIGHUP end the run with its temporary files removed.
 
 Messages: the first ten messages and the first ten distinct warnings are printed as they arise, then a
   summary; all of them are in the report.
@@ -83,7 +88,8 @@ Exit status:
   1  no complete SWDE file was written (configuration, input or file error, or no object exported)
   2  usage error (nothing written)
   3  the SWDE file was written, but objects were rejected or input lines or features skipped (see the
-     report), or with --strict the run gave warnings)";
+     report), a write to the report failed, or with --strict the run gave warnings
+  129, 130, 143  interrupted by SIGHUP, SIGINT or SIGTERM (no SWDE file written))";
 
 struct SnArgument {
     std::string text;
@@ -215,8 +221,10 @@ bool Paths(const ExportOptions& options, UsageError& usage) {
     std::string problem;
     if (!target.Resolve(options.output, problem) || !ToolCheckWrites(options, problem))
         return usage(problem);
-    if (options.output == "-" && options.report.empty())
-        return usage("--output -: the SWDE file goes to standard output; name the report with --report");
+    // A device or a FIFO has no directory of its own for the report (/dev/null.log).
+    if (target.WritesThrough() && options.report.empty())
+        return usage("--output " + options.output + ": the SWDE file goes to " + target.Shown() +
+                     ", which is no file; name the report with --report");
     if (options.input == "-" && !(problem = ToolStandardInputProblem()).empty())
         return usage("INPUT -: " + problem);
     if (!options.tempDir.empty() && !std::filesystem::is_directory(options.tempDir, ec))
@@ -277,7 +285,9 @@ void AddFileOptions(CLI::App& app, ExportOptions& options) {
                    "configuration name")
         ->type_name("FILE")
         ->required();
-    app.add_option("-o,--output", options.output, "SWDE file to write")->type_name("FILE")->required();
+    app.add_option("-o,--output", options.output, "SWDE file to write; - for standard output (needs -r)")
+        ->type_name("FILE")
+        ->required();
     app.add_option("--id-file", options.idFile,
                    "identification number file (default: swde-id.ini in the configuration's directory)")
         ->type_name("FILE");

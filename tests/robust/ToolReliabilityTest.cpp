@@ -157,10 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     {"-o", "new.swd", "-r", "./new.swd", "objects.jsonl"},
                     "--report ./new.swd is the SWDE file (--output new.swd)"},
-        ClobberCase{"standard_output_without_a_report",
-                    nullptr,
-                    {"-o", "-", "objects.jsonl"},
-                    "--output -: the SWDE file goes to standard output; name the report with --report"},
+        ClobberCase{
+            "standard_output_without_a_report",
+            nullptr,
+            {"-o", "-", "objects.jsonl"},
+            "--output -: the SWDE file goes to standard output, which is no file; name the report with "
+            "--report"},
+        ClobberCase{
+            "fifo_without_a_report",
+            [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("fifo").c_str(), 0644), 0); },
+            {"-o", "fifo", "objects.jsonl"},
+            "--output fifo: the SWDE file goes to fifo, which is no file; name the report with --report"},
         ClobberCase{"output_is_a_socket",
                     [](const ScratchDir& d) {
                         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -258,17 +265,18 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         TargetCase{"character_device",
                    [](const ScratchDir& d) { return Device(d, "null", 3); },
-                   {"-o", "null"},
+                   {"-o", "null", "-r", "out.log"},
                    0,
                    "written: null",
                    [](const ScratchDir& d, const ToolResult&) {
                        EXPECT_TRUE(IsCharacterDevice(d.File("null"))) << "the device stays a device";
-                       EXPECT_TRUE(FileExists(d.File("null.log")));
+                       EXPECT_TRUE(FileExists(d.File("out.log")));
+                       EXPECT_TRUE(NoTemporaryFiles(d));
                    }},
         TargetCase{
             "full_device",
             [](const ScratchDir& d) { return Device(d, "full", 7); },
-            {"-o", "full", "--temp-dir", "."},
+            {"-o", "full", "-r", "out.log", "--temp-dir", "."},
             1,
             "cannot write to full: No space left on device (ENOSPC); the complete SWDE file is ./full.part-",
             [](const ScratchDir& d, const ToolResult&) { EXPECT_TRUE(IsCharacterDevice(d.File("full"))); }},
@@ -502,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"int_while_waiting_for_a_fifo_reader",
                    SIGINT,
                    130,
-                   {"-o", "fifo", "--temp-dir", "."},
+                   {"-o", "fifo", "-r", "fifo.log", "--temp-dir", "."},
                    [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("fifo").c_str(), 0644), 0); },
                    AtTheTarget,
                    nullptr}),
