@@ -160,6 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "geometry: unreadable: ",
                 "DZ.1"},
         GisCase{
+            "line_given_to_a_point_type",
+            {Layer("G5PZG", {{{"PZG.1"}, "LINESTRING (6543100 5712100,6543150 5712120)"},
+                             {{"PZG.2"}, "POINT (6543100 5712100)"}})},
+            {},
+            3,
+            "in.gpkg: layer 'G5PZG', feature 1: object G5PZG PZG.1 rejected: a point record (RP) holds one "
+            "vertex, the object has 2",
+            "Rekord punktowy (RP) może mieć tylko jeden punkt geometrii (punktów obiektu: 2)!"},
+        GisCase{"ring_of_two_points_given_to_an_area_type",
+                {Layer("G5DZE", {{{"DZ.1"}, "POLYGON ((6543100 5712100,6543180 5712100,6543100 5712100))"},
+                                 {{"DZ.3"}, kSquare}})},
+                {},
+                3,
+                "object G5DZE DZ.1 rejected: contour 1 has 2 points, a contour needs three or more",
+                "Kontur 1 obiektu wymaga co najmniej trzech punktów (punktów konturu: 2)!"},
+        GisCase{
             "coordinate_beyond_the_format",
             {Layer("G5DZE", {{{"DZ.1"},
                               "POLYGON ((1e300 5712100,6543180 5712100,6543180 5712180,1e300 "
