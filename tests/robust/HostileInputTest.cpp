@@ -16,10 +16,6 @@ using namespace robust;
 
 namespace {
 
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
 /// Assembles `run`'s file and expects one the checker accepts, with one record per exported object.
 /// Returns the SWDE file.
 std::string CloseAndCheck(ScratchExport& run) {

@@ -10,6 +10,9 @@
 #include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,6 +63,22 @@ inline std::string Cp1250(const std::string& utf8) {
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+/// Names parameterised cases after their `name` member.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+/// True when `dir` holds no temporary file of a run of the tool: neither the temporary SWDE file, nor the
+/// temporary object file, nor the exporter's text of a UTF-8 report.
+inline bool NoTemporaryFiles(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (Contains(name, ".part-") || Contains(name, "swdeSO") || Contains(name, "swde-report."))
+            return false;
+    }
+    return true;
 }
 
 /// The configuration of the robustness tests (tests/data/robust/swde.ini), Windows-1250.

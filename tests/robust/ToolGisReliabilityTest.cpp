@@ -12,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
@@ -20,15 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace swdetest;
+using robust::CaseName;
 using robust::Contains;
 
 namespace {
-
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 // The configuration of the GIS tests: G5DZE an area type (RO), G5LIN a line type (RL), G5PZG points.
 class GisTool : public ::testing::Test {
@@ -43,14 +38,7 @@ protected:
         args.push_back(input);
         return RunTool(dir.Path(), args);
     }
-    bool NoTemporaryFiles() const {
-        for (const auto& entry : fs::directory_iterator(dir.Path())) {
-            const std::string name = entry.path().filename().string();
-            if (Contains(name, ".part-") || Contains(name, "swdeSO"))
-                return false;
-        }
-        return true;
-    }
+    bool NoTemporaryFiles() const { return robust::NoTemporaryFiles(dir.Path()); }
     ScratchDir dir;
 };
 
@@ -299,8 +287,6 @@ TEST_P(GisInterrupted, EndsAtOnceWithItsFilesRemoved) {
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_TRUE(Contains(result.err, c.err)) << result.err;
     EXPECT_TRUE(NoTemporaryFiles());
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_FALSE(Contains(entry.path().filename().string(), "swde-report.")) << entry.path();
     EXPECT_FALSE(FileExists(dir.File("out.swd")));
 }
 

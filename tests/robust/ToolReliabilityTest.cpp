@@ -25,13 +25,10 @@
 
 namespace fs = std::filesystem;
 using namespace swdetest;
+using robust::CaseName;
 using robust::Contains;
 
 namespace {
-
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 const char* const kObjects =
     R"({"appCode": "G5ADR", "ident": "ADR.1", "attrs": [{"name": "G5TAR", "number": 1}, {"name": "G5MSC", "text": "Łódź"}, {"name": "G5ULC", "text": "Piotrkowska"}, {"name": "G5NRA", "text": "104"}]})"
@@ -229,12 +226,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 bool NoTemporaryFiles(const ScratchDir& dir) {
-    for (const auto& entry : fs::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        if (Contains(name, ".part-") || Contains(name, "swdeSO") || Contains(name, "swde-report."))
-            return false;
-    }
-    return true;
+    return robust::NoTemporaryFiles(dir.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
