@@ -418,6 +418,24 @@ TEST_F(ToolRun, AFailedWriteGivesTheSystemsReason) {
     EXPECT_FALSE(FileExists(dir.File("out.swd")));
 }
 
+// A report that cannot be written is told in a quiet run too, and the run cannot end with 0: here the
+// rejected objects fill the report beyond the file size limit, while the SWDE file stays small.
+TEST_F(ToolRun, AFailedReportWriteIsToldAndEndsWithThree) {
+    std::string many = kObjects;
+    for (int i = 0; i < 1500; ++i)
+        many += R"({"appCode": "G5XXX", "ident": "XXX.)" + std::to_string(i) + "\"}\n";
+    WriteFile(dir.File("many.jsonl"), many);
+    ToolLaunch launch;
+    launch.cwd = dir.Path();
+    launch.args = With({"-o", "out.swd", "-q", "many.jsonl"});
+    launch.fileSizeLimit = 64 << 10;
+    ToolResult result = RunTool(launch);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_TRUE(Contains(result.err, "swde-export: report: ")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "the report is incomplete")) << result.err;
+    ExpectValidSwde(ReadFile(dir.File("out.swd")));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // A signal in the middle of a run: the run ends in order with 128 plus the signal's number, every
 // temporary file removed, nothing under the final name, and the reason in the report and on stderr.
