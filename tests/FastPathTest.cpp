@@ -297,6 +297,7 @@ TEST(FastRegister, IndexDecidesAsTheScanOverThousandsOfMessages) {
     CFileSWDE20& e = *fx.exporter;
     ScanRegister scan;
     std::vector<std::string> keys;
+    keys.reserve(80);
     for (int i = 0; i < 60; ++i)
         keys.push_back(std::string(30 + rng() % 5, 'K') + RandomBytes(rng, 1 + rng() % 2, "ab"));
     for (int i = 0; i < 20; ++i)

@@ -67,6 +67,7 @@ TEST_F(LookupTest, AnEmptyTableFindsNothing) {
 
 TEST_F(LookupTest, BinarySearchFindsEachOfManyTypes) {
     std::vector<std::pair<std::string, std::string>> many;
+    many.reserve(997);
     for (int i = 0; i < 997; ++i)
         many.push_back({"T" + std::to_string(i * 7919 % 997), ""});
     Objects(many);

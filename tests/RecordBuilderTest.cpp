@@ -77,6 +77,7 @@ TEST(RecordBuilder, EachConfiguredAttributeTakesTheFirstOfItsNameInAnyOrder) {
         for (int swaps = static_cast<int>(rng() % 3); swaps > 0 && names.size() > 1; --swaps)
             std::swap(names[rng() % names.size()], names[rng() % names.size()]);
         std::vector<CSwgAttrConv> attrs;
+        attrs.reserve(configured.size());
         for (const std::string& name : configured)
             attrs.push_back(AttrConv(name.c_str(), kAttrZN));
         CSwdeCompiledConfig config = Compiled({CodeConv("T", kBaseRD, attrs)});

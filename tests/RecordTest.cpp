@@ -89,10 +89,10 @@ protected:
         return exporter().objects[0];
     }
 
-    void Dict(int number, std::vector<std::pair<const char*, const char*>> hostToSwde) {
+    void Dict(int number, const std::vector<std::pair<const char*, const char*>>& hostToSwde) {
         CDict dict;
         dict.number = number;
-        for (auto& entry : hostToSwde) {
+        for (const auto& entry : hostToSwde) {
             CDictField field;
             field.hostValue1 = entry.first;
             field.swdeValue = entry.second;
@@ -101,7 +101,7 @@ protected:
         exporter().dicts.Add(dict);
     }
 
-    void ExportOk(CSwdeObject object) {
+    void ExportOk(const CSwdeObject& object) {
         COrvError err = Export(object);
         ASSERT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
     }
@@ -366,7 +366,7 @@ TEST_F(RecordTest, AnObjectWhoseAttributesAreAllMissingStillGetsHeaderGeometryAn
 TEST_F(RecordTest, FullWidthTextFieldsAreReadToTheirWidthAndPercentSignsAreData) {
     const std::string appType(16, 'T');
     Conv(appType.c_str(), kBaseRD, {AttrConv(std::string(33, 'N').c_str(), kAttrZN)},
-         {RelConv(std::string(33, 'R').c_str(), kRelR)});
+         {RelConv(std::string(33, 'R'), kRelR)});
     CSwdeObject object;
     std::memset(object.appCode, 'T', sizeof object.appCode);
     std::memset(object.ident, 'I', sizeof object.ident);
@@ -428,7 +428,7 @@ TEST_F(RecordTest, ACopiedObjectExportsLikeItsOriginal) {
 TEST_F(RecordTest, TheSectionListsFollowEveryUseOfARecord) {
     Conv("G5BUD", kBaseRP, {AttrConv("G5IDB", kAttrZN), AttrConv("G5FUZ", kAttrZN)},
          {RelConv("G5RDZE", kRelR)});
-    auto object = [](std::vector<const char*> attrs, bool rel) {
+    auto object = [](const std::vector<const char*>& attrs, bool rel) {
         CSwdeObject o = Object("G5BUD", "B1");
         o.vertices.Add(Vertex(1, 2));
         for (const char* name : attrs)

@@ -31,10 +31,10 @@ CSwgAttrConv MethodConv(const char* name, int method, std::vector<const char*> p
     return attr;
 }
 
-CSwgCodeConv Conv(const char* appType, std::vector<CSwgAttrConv> attrs) {
+CSwgCodeConv Conv(const char* appType, const std::vector<CSwgAttrConv>& attrs) {
     CSwgCodeConv conv;
     SwdeCopyField(conv.appType, appType);
-    for (CSwgAttrConv& attr : attrs)
+    for (const CSwgAttrConv& attr : attrs)
         conv.attrs.Add(attr);
     return conv;
 }

@@ -54,7 +54,7 @@ public:
     COrvError FileRepClose();
     COrvError PrintRepHead();
     /// Prints an error object under its caption, once per code and keys (null keys match any).
-    void PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning);
+    void PrintErrMsg(const COrvError& errorValue, const char* objCode, const char* item, bool warning);
     /// Prints a ready text (trimmed in place), once per code and keys.
     void PrintErrMsg(COrvString& text, int code, const char* objCode, const char* item, bool newLine);
     /// Reaction to a failed write of the export or temporary file: reports 3005 and closes the output.

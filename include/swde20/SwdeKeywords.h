@@ -20,14 +20,14 @@ enum SwdeRelType { kRelE = 49, kRelR = 50, kRelS = 51, kRelA = 63 };
 enum SwdeAttrType { kAttrZN = 15, kAttrFL, kAttrNO, kAttrUL, kAttrLN, kAttrDN, kAttrHR, kAttrDH, kAttrSL };
 
 /// How an attribute type writes a number value, and a date value.
-enum class SwdeNumberForm { None, G15, Whole };
-enum class SwdeDateForm { None, Date, DateTime };
+enum class SwdeNumberForm : uint8_t { None, G15, Whole };
+enum class SwdeDateForm : uint8_t { None, Date, DateTime };
 
 /// An attribute type and the way it writes its values.
 struct SwdeAttrTypeRule {
     const char* word;
+    const char* spCommas; ///< what follows the word in the "B" line of SP
     int16_t code;
-    const char* spCommas;  ///< what follows the word in the "B" line of SP
     SwdeNumberForm number; ///< a number: "%.15lg", whole ("%.lf") or no value (with a warning)
     SwdeDateForm date;     ///< a date: the date, date and time, or no value (with a warning)
     bool textIsDate;       ///< a text is normalised as a date in the date form
@@ -36,15 +36,15 @@ struct SwdeAttrTypeRule {
 /// The attribute types, in the order the reader searches them. A new type is one entry here (and its
 /// code above).
 inline constexpr SwdeAttrTypeRule kSwdeAttrTypes[] = {
-    {"ZN", kAttrZN, ",", SwdeNumberForm::G15, SwdeDateForm::Date, false},
-    {"FL", kAttrFL, ",,", SwdeNumberForm::G15, SwdeDateForm::None, false},
-    {"NO", kAttrNO, ",", SwdeNumberForm::Whole, SwdeDateForm::None, false},
-    {"UL", kAttrUL, ",", SwdeNumberForm::None, SwdeDateForm::None, false},
-    {"LN", kAttrLN, ",", SwdeNumberForm::None, SwdeDateForm::None, false},
-    {"DN", kAttrDN, ",", SwdeNumberForm::None, SwdeDateForm::Date, true},
-    {"HR", kAttrHR, ",", SwdeNumberForm::None, SwdeDateForm::None, false},
-    {"DH", kAttrDH, ",", SwdeNumberForm::None, SwdeDateForm::DateTime, true},
-    {"SL", kAttrSL, "", SwdeNumberForm::None, SwdeDateForm::None, false},
+    {"ZN", ",", kAttrZN, SwdeNumberForm::G15, SwdeDateForm::Date, false},
+    {"FL", ",,", kAttrFL, SwdeNumberForm::G15, SwdeDateForm::None, false},
+    {"NO", ",", kAttrNO, SwdeNumberForm::Whole, SwdeDateForm::None, false},
+    {"UL", ",", kAttrUL, SwdeNumberForm::None, SwdeDateForm::None, false},
+    {"LN", ",", kAttrLN, SwdeNumberForm::None, SwdeDateForm::None, false},
+    {"DN", ",", kAttrDN, SwdeNumberForm::None, SwdeDateForm::Date, true},
+    {"HR", ",", kAttrHR, SwdeNumberForm::None, SwdeDateForm::None, false},
+    {"DH", ",", kAttrDH, SwdeNumberForm::None, SwdeDateForm::DateTime, true},
+    {"SL", "", kAttrSL, SwdeNumberForm::None, SwdeDateForm::None, false},
 };
 
 /// The rule of an attribute type, or null for a code that is no type.

@@ -34,11 +34,9 @@ inline uint32_t Word(const unsigned char* p) {
 }
 
 // The contribution of a word that is followed by `after` more bytes of the step.
-inline uint32_t Slice(uint32_t word, int after) {
-    return kTables[static_cast<size_t>(after + 3)][word & 0xFFu] ^
-           kTables[static_cast<size_t>(after + 2)][(word >> 8) & 0xFFu] ^
-           kTables[static_cast<size_t>(after + 1)][(word >> 16) & 0xFFu] ^
-           kTables[static_cast<size_t>(after)][word >> 24];
+inline uint32_t Slice(uint32_t word, size_t after) {
+    return kTables[after + 3][word & 0xFFu] ^ kTables[after + 2][(word >> 8) & 0xFFu] ^
+           kTables[after + 1][(word >> 16) & 0xFFu] ^ kTables[after][word >> 24];
 }
 
 #ifdef SWDE20_CRC_CLMUL

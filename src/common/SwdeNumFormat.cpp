@@ -240,7 +240,7 @@ char* WriteScaledFixed(char* p, uint64_t digits, int decade) {
 struct DigitPairs {
     char text[200];
     constexpr DigitPairs() : text() {
-        for (int i = 0; i < 100; ++i) {
+        for (size_t i = 0; i < 100; ++i) {
             text[2 * i] = static_cast<char>('0' + i / 10);
             text[2 * i + 1] = static_cast<char>('0' + i % 10);
         }
@@ -258,6 +258,7 @@ inline bool CentimetresOf(double magnitude, int64_t& n) {
         return false;
     // The product is within 10^-5 of n when the value is such a double, so truncating it plus a half finds
     // n; the division then tells whether it is.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the product is positive and the division checks n.
     n = static_cast<int64_t>(magnitude * 100.0 + 0.5);
     return static_cast<double>(n) / 100.0 == magnitude;
 }
@@ -278,7 +279,7 @@ inline char* WriteCentimetreText(char* p, double magnitude, int64_t n) {
     p += 8 - zeros;
     if (cents != 0) {
         p[0] = '.';
-        std::memcpy(p + 1, kDigitPairs.text + 2 * cents, 2);
+        std::memcpy(p + 1, kDigitPairs.text + size_t{2} * cents, 2);
         p += p[2] != '0' ? 3 : 2;
     }
     return p;
@@ -371,7 +372,7 @@ std::string SwdeFormatG15OrEmpty(double value) {
 namespace {
 // Two digits of 0 to 99.
 char* WriteTwoDigits(char* p, int value) {
-    std::memcpy(p, kDigitPairs.text + 2 * value, 2);
+    std::memcpy(p, kDigitPairs.text + 2 * static_cast<size_t>(value), 2);
     return p + 2;
 }
 } // namespace

@@ -97,8 +97,8 @@ size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
 
 const unsigned char kCp1250ToIso88592[256] = {
 #define ROW(i)                                                                                               \
-    kIsoTable[i], kIsoTable[i + 1], kIsoTable[i + 2], kIsoTable[i + 3], kIsoTable[i + 4], kIsoTable[i + 5],  \
-        kIsoTable[i + 6], kIsoTable[i + 7]
+    kIsoTable[(i)], kIsoTable[(i) + 1], kIsoTable[(i) + 2], kIsoTable[(i) + 3], kIsoTable[(i) + 4],          \
+        kIsoTable[(i) + 5], kIsoTable[(i) + 6], kIsoTable[(i) + 7]
     ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
     ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
     ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),

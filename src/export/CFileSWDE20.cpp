@@ -225,7 +225,8 @@ COrvError CFileSWDE20::PrintRepHead() {
     return impl->reporter.PrintHead(impl->clock.Now()).SetCategory(SwdeErrorCategory::Write);
 }
 
-void CFileSWDE20::PrintErrMsg(COrvError errorValue, const char* objCode, const char* item, bool warning) {
+void CFileSWDE20::PrintErrMsg(const COrvError& errorValue, const char* objCode, const char* item,
+                              bool warning) {
     impl->reporter.PrintError(errorValue, objCode, item, warning);
 }
 

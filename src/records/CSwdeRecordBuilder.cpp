@@ -167,17 +167,17 @@ std::string_view NumberOrDate(const CSwdeAttr& attr, const CSwdeCompiledAttr& co
                               char* buf) {
     if (attr.valueKind == kValueNumber) {
         if (!HasNumber(attr.number))
-            return std::string_view(buf, 0);
+            return {};
         if (conf.number == SwdeNumberForm::Whole)
             return std::string_view(buf, SwdeFormatF0(attr.number, buf));
         if (conf.number == SwdeNumberForm::G15)
             return std::string_view(buf, SwdeFormatG15(attr.number, buf));
         Warn(c.record, CSwdeRecordWarning::Kind::NumberNotHeld, c.index);
-        return std::string_view(buf, 0);
+        return {};
     }
     if (conf.date == SwdeDateForm::None) {
         Warn(c.record, CSwdeRecordWarning::Kind::DateNotHeld, c.index);
-        return std::string_view(buf, 0);
+        return {};
     }
     return std::string_view(buf, SwdeFormatDate(attr.date, conf.date == SwdeDateForm::DateTime, buf));
 }
