@@ -20,6 +20,10 @@ namespace swde20 {
 
 template <typename Tag> struct CFileSWDE20Peer;
 
+// Keeps GetTempPath from <windows.h>'s macro, as COrvError keeps GetMessage.
+#pragma push_macro("GetTempPath")
+#undef GetTempPath
+
 /// Calling order: construct; ReadCfg; FileRepOpen and PrintRepHead; FileExpOpen; Export for each object;
 /// FileExpClose(true); FileRepClose. Every error returned is meant for PrintErrMsg. An exporter is used
 /// by one thread at a time; exporters of their own may run on several threads at once.
@@ -88,6 +92,14 @@ public:
     const COrvString& GetSnZR() const;
     /// The messages printed so far, one entry per distinct code and keys.
     const COrvArray<CSwdeErrReg>& GetErrReg() const;
+#if defined(_WIN32)
+    const COrvString& GetTempPathA() const {
+        return GetTempPath();
+    }
+    const COrvString& GetTempPathW() const {
+        return GetTempPath();
+    }
+#endif
 
 private:
     // Tests reach the internals through specialisations of this template, one per test area.
@@ -103,5 +115,6 @@ private:
 
     std::unique_ptr<Impl> impl; // the components of the run, kept out of this header
 };
+#pragma pop_macro("GetTempPath")
 
 } // namespace swde20

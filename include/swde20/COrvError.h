@@ -16,6 +16,11 @@ enum class SwdeErrorCategory {
     Usage,         ///< an operation called out of order
 };
 
+// <windows.h> makes GetMessage a macro for GetMessageA or GetMessageW: the class keeps the name from it,
+// and gives the two forms a host's call may become, so a host links whatever the order of its includes.
+#pragma push_macro("GetMessage")
+#undef GetMessage
+
 /// Result of an operation: code 0 means success; every test for an error reads only the code. Every
 /// successful call of the library returns one, so a result without texts holds none: it is made, moved,
 /// copied and destroyed without touching a string.
@@ -77,6 +82,14 @@ public:
             RecordPosition(sourceFile, sourceLine);
         return *this;
     }
+#if defined(_WIN32)
+    const COrvString& GetMessageA() const {
+        return GetMessage();
+    }
+    const COrvString& GetMessageW() const {
+        return GetMessage();
+    }
+#endif
 
 private:
     struct Texts;
@@ -91,6 +104,7 @@ private:
     int line = 0;
     Texts* texts = nullptr; // null while message and detail are empty
 };
+#pragma pop_macro("GetMessage")
 
 /// Applies SetErrFileAndLine with the current source position.
 #define ORV_ERR(error) ((error).SetErrFileAndLine(__FILE__, __LINE__))
