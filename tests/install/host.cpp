@@ -1,10 +1,15 @@
 // A host program built against an installed swde20: it writes a configuration into the directory it is
-// given, exports one point object and checks that the SWDE file ends with its checksum line.
+// given and exports one point object at a fixed time; the test compares the SWDE file with the expected
+// one. On Windows it includes <windows.h> first, as hosts there do, whose macros GetMessage and
+// GetTempPath must not break the link.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <swde20/CFileSWDE20.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace swde20;
@@ -21,24 +26,32 @@ int main(int argc, char** argv) {
 
     COrvArray<CSwdeSNItemVal> snItems;
     int hostNumber = 0, exported = 0;
+    // The operator "Zdzisław Ślązak" in Windows-1250, whose Ś and ą the file has in ISO-8859-2.
     CFileSWDE20 exporter((dir + "out.swd").c_str(), (dir + "out.log").c_str(), snItems, hostNumber, exported,
-                         dir.c_str(), "2000", "1412", "host", "swde20", "");
+                         dir.c_str(), "2000", "1412", "Zdzis\xb3aw \x8cl\xb9zak", "swde20", "");
     exporter.SetIniFName("swde.ini");
+    exporter.Clock().SetFixed(SwdeDateTime(2015, 3, 7, 9, 5, 3));
     CSwdeObject object;
     std::snprintf(object.appCode, sizeof object.appCode, "G5PZG");
     std::snprintf(object.ident, sizeof object.ident, "P.1");
     object.vertices.SetSize(1);
     object.vertices[0].pos.x = 5712345.67;
     object.vertices[0].pos.y = 6543210.12;
-    if (exporter.ReadCfg(dir.c_str(), "", "id.ini").GetCode() != 0 || exporter.FileExpOpen().GetCode() != 0 ||
-        exporter.Export(object).GetCode() != 0 || exporter.FileExpClose(true).GetCode() != 0) {
-        std::fprintf(stderr, "host: the export failed\n");
+    COrvError err = exporter.ReadCfg(dir.c_str(), "", "id.ini");
+    if (err.GetCode() == 0)
+        err = exporter.FileExpOpen();
+    if (err.GetCode() == 0 && exporter.GetTempPath().IsEmpty())
+        err = COrvError("no temporary file", nullptr, 1, false);
+    if (err.GetCode() == 0)
+        err = exporter.Export(object);
+    if (err.GetCode() == 0)
+        err = exporter.FileExpClose(true);
+    if (err.GetCode() != 0) {
+        std::fprintf(stderr, "host: the export failed: %s\n", err.GetMessage().c_str());
         return 1;
     }
-    std::stringstream text;
-    text << std::ifstream(dir + "out.swd").rdbuf();
-    if (exported != 1 || text.str().find("SWDEXC,") == std::string::npos) {
-        std::fprintf(stderr, "host: the SWDE file is incomplete\n");
+    if (exported != 1) {
+        std::fprintf(stderr, "host: %d objects exported, not 1\n", exported);
         return 1;
     }
     return 0;
