@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <type_traits>
 #if SWDE20_HAVE_ZLIB
 #include <zlib.h>
@@ -140,12 +141,18 @@ TEST_F(ChannelTest, EmptyExportStillHasHeaderSoSxAndChecksum) {
 TEST_F(ChannelTest, TemporaryFileSkipsExistingNamesAndNeverFollowsAPlantedLink) {
     WriteFile(fx.dir.File("swdeSO0.$$$"), "somebody's file");
     WriteFile(fx.dir.File("victim"), "keep me");
-    std::filesystem::create_symlink(fx.dir.File("victim"), fx.dir.File("swdeSO1.$$$"));
+    std::error_code noLinks;
+    std::filesystem::create_symlink(fx.dir.File("victim"), fx.dir.File("swdeSO1.$$$"), noLinks);
+    if (noLinks) // Windows gives symbolic links to administrators only: a file takes the link's place
+        WriteFile(fx.dir.File("swdeSO1.$$$"), "another file");
     ExportLines("X;\n");
     EXPECT_EQ(std::string(exporter().GetTempPath().c_str()), fx.dir.File("swdeSO2.$$$"));
     (void)Close();
     EXPECT_EQ(ReadFile(fx.dir.File("swdeSO0.$$$")), "somebody's file");
     EXPECT_EQ(ReadFile(fx.dir.File("victim")), "keep me");
+    if (noLinks) {
+        EXPECT_EQ(ReadFile(fx.dir.File("swdeSO1.$$$")), "another file");
+    }
 }
 
 TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile) {

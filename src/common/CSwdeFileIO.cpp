@@ -9,7 +9,39 @@
 #include <cstring>
 #include <string>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
+
 namespace swde20 {
+
+namespace {
+
+// fopen's "x" is C11, but msvcrt ignores it and truncates an existing file: there, exclusive creation goes
+// through the runtime's own open with _O_EXCL. `binary` is the stdio mode without the x.
+FILE* OpenExclusive(const char* path, const std::string& binary) {
+#if defined(_WIN32)
+    const int access = binary.find('+') != std::string::npos ? _O_RDWR : _O_WRONLY;
+    int fd = -1;
+    const errno_t failed =
+        _sopen_s(&fd, path, _O_CREAT | _O_EXCL | _O_BINARY | access, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (failed != 0) {
+        errno = failed;
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, binary.c_str());
+    if (!stream)
+        _close(fd);
+    return stream;
+#else
+    return std::fopen(path, (binary + 'x').c_str());
+#endif
+}
+
+} // namespace
 
 FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
     ++opens;
@@ -24,10 +56,8 @@ FILE* CSwdeFileIO::Open(const char* path, const char* mode) {
             binary += *m;
     }
     binary += 'b';
-    if (std::strchr(mode, 'x'))
-        binary += 'x';
     pendingCR = false;
-    FILE* stream = std::fopen(path, binary.c_str());
+    FILE* stream = std::strchr(mode, 'x') ? OpenExclusive(path, binary) : std::fopen(path, binary.c_str());
     if (stream && std::strchr(mode, 'u'))
         std::setvbuf(stream, nullptr, _IONBF, 0);
     else if (stream && mode[0] == 'w')
