@@ -104,6 +104,22 @@ TEST(ConfigFiles, WithoutAnAlternativeDirectoryNoFileOfTheWorkingDirectoryIsRead
     EXPECT_EQ(cfg.objects.GetSize(), 2);
 }
 
+// Our users keep their configurations in folders named in Polish. The path is in the process's code page,
+// as fopen takes it (UTF-8 here, and in the test programs on Windows through their manifest).
+TEST(ConfigFiles, IsReadFromAFolderWithPolishLetters) {
+    ScratchDir dir;
+    const std::string sys = dir.File("Szablony Łódź/");
+    std::filesystem::create_directories(std::filesystem::u8path(sys));
+    WriteFile(sys + "swde.ini", kMain);
+    WriteFile(sys + "id.ini", "[IDENTIFICATION_NUMBER]\nNUMBER=1,P.1\n");
+    CFileSWDE20IniRead cfg;
+    cfg.SetIniFName("swde.ini");
+    CString zr;
+    ASSERT_EQ(cfg.ReadCfg(sys.c_str(), "", "id.ini", zr).GetCode(), 0);
+    EXPECT_EQ(cfg.objects.GetSize(), 2);
+    EXPECT_EQ(zr.std(), "P.1");
+}
+
 TEST(ConfigFiles, AMissingMainFileIsReported) {
     ConfigDirs dirs;
     CFileSWDE20IniRead cfg;

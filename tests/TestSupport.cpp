@@ -46,7 +46,7 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(fs::u8path(path), ec); // UTF-8, as the test programs run on Windows too
 }
 
 std::string DataPath(const std::string& name) {

@@ -8,17 +8,32 @@
 #include "swde20/SwdeMessages.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
+
+#if defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/types.h>
+#else
+#include <filesystem>
 #include <system_error>
+#endif
 
 namespace swde20 {
 
 namespace {
 
 bool FileExists(const COrvString& path) {
+    if (path.IsEmpty())
+        return false;
+#if defined(_WIN32)
+    // The path is in the ANSI code page, as fopen takes it; std::filesystem would read its bytes as
+    // Latin-1 and miss a folder such as "Szablony Łódź".
+    struct _stat64 status;
+    return _stat64(path.c_str(), &status) == 0;
+#else
     std::error_code ignored;
-    return !path.IsEmpty() && std::filesystem::exists(std::filesystem::path(path.std()), ignored);
+    return std::filesystem::exists(std::filesystem::path(path.std()), ignored);
+#endif
 }
 
 // Why the buffer's last load or merge failed: 3045 for a UTF-8 file holding a character Windows-1250
