@@ -11,22 +11,20 @@ namespace swde20 {
 namespace swde_bytes {
 
 /// Eight bytes from `p` as a little-endian word, whatever the machine's byte order, so byte k of the
-/// text is bits 8k to 8k + 7.
+/// text is bits 8k to 8k + 7. Compilers make one load of it where the machine is little-endian.
 inline uint64_t LoadWord(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    return w;
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24 |
+           uint64_t{b[4]} << 32 | uint64_t{b[5]} << 40 | uint64_t{b[6]} << 48 | uint64_t{b[7]} << 56;
 }
 
 /// Stores `w` at `p` so that byte k of the text is bits 8k to 8k + 7 of the word (LoadWord's inverse).
 inline void StoreWord(char* p, uint64_t w) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
-#endif
-    std::memcpy(p, &w, sizeof w);
+    auto* b = reinterpret_cast<unsigned char*>(p);
+    b[0] = static_cast<unsigned char>(w), b[1] = static_cast<unsigned char>(w >> 8);
+    b[2] = static_cast<unsigned char>(w >> 16), b[3] = static_cast<unsigned char>(w >> 24);
+    b[4] = static_cast<unsigned char>(w >> 32), b[5] = static_cast<unsigned char>(w >> 40);
+    b[6] = static_cast<unsigned char>(w >> 48), b[7] = static_cast<unsigned char>(w >> 56);
 }
 
 /// True when the `n` bytes at `a` and at `b` are the same; up to sixteen bytes without a call.
