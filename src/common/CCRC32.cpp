@@ -3,10 +3,7 @@
 // one lookup per byte on the long runs the assembly of an SWDE file feeds it.
 #include "common/CCRC32.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SWDE20_CRC_CLMUL 1
-#include <immintrin.h>
-#endif
+#include "common/SwdeCpu.h"
 
 namespace swde20 {
 
@@ -39,7 +36,7 @@ inline uint32_t Slice(uint32_t word, size_t after) {
            kTables[after + 1][(word >> 16) & 0xFFu] ^ kTables[after][word >> 24];
 }
 
-#ifdef SWDE20_CRC_CLMUL
+#ifdef SWDE20_X86_64
 
 // Folding by carry-less multiplication: 64 bytes at a time are folded into four 128-bit remainders by
 // multiplying them with x^(512 +- 32) and x^(512 + 32 + 64) modulo the polynomial (constants k1, k2), the
@@ -47,7 +44,7 @@ inline uint32_t Slice(uint32_t word, size_t after) {
 // then to the 32-bit register by Barrett reduction (the polynomial with its x^32 term, and
 // mu = x^64 / P). All constants are bit-reflected, as the register is. Returns the register after the
 // first `length` bytes (a multiple of 16, at least 64).
-#define SWDE20_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#define SWDE20_CLMUL_TARGET SWDE20_TARGET("pclmul,sse4.1")
 
 SWDE20_CLMUL_TARGET inline __m128i Load(const unsigned char* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -111,7 +108,7 @@ SWDE20_CLMUL_TARGET uint32_t FoldClmul(uint32_t r, const unsigned char* p, size_
 // (VPCLMULQDQ): 128 bytes a step into four registers of two 128-bit remainders each, by x^(1024 +- 32)
 // (each half moves on by four registers of 256 bits); the four folded into one by x^(256 +- 32), its two
 // halves into one by k3, k4. Constants as above: x^n modulo the polynomial, bit-reflected, shifted by one.
-#define SWDE20_WIDE_CLMUL_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+#define SWDE20_WIDE_CLMUL_TARGET SWDE20_TARGET("vpclmulqdq,avx2,pclmul,sse4.1")
 
 SWDE20_WIDE_CLMUL_TARGET inline __m256i WideLoad(const unsigned char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -150,12 +147,12 @@ SWDE20_WIDE_CLMUL_TARGET uint32_t FoldWideClmul(uint32_t r, const unsigned char*
 } // namespace
 
 bool CCRC32::HasTier(SwdeCrcTier tier) {
-#ifdef SWDE20_CRC_CLMUL
-    const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#ifdef SWDE20_X86_64
+    const bool clmul = SwdeCpuHas(SwdeCpuFeature::Pclmul) && SwdeCpuHas(SwdeCpuFeature::Sse41);
     if (tier == SwdeCrcTier::Clmul)
         return clmul;
     if (tier == SwdeCrcTier::WideClmul)
-        return clmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
+        return clmul && SwdeCpuHas(SwdeCpuFeature::Vpclmulqdq) && SwdeCpuHas(SwdeCpuFeature::Avx2);
 #endif
     return tier == SwdeCrcTier::Table;
 }
@@ -170,7 +167,7 @@ SwdeCrcTier CCRC32::BestTier() {
 void CCRC32::Update(const void* data, size_t length, SwdeCrcTier tier) {
     const auto* p = static_cast<const unsigned char*>(data);
     uint32_t r = reg;
-#ifdef SWDE20_CRC_CLMUL
+#ifdef SWDE20_X86_64
     // Long runs go by multiplication, whose set-up pays from 64 bytes on (the wide one's from 256).
     if (length >= 64 && tier != SwdeCrcTier::Table) {
         const size_t folded = length & ~size_t{15};

@@ -1,10 +1,14 @@
-// Words of eight bytes read and written in the text's byte order (number formatting), and the compare of
-// short texts without a call (names, compared dozens of times per record).
+// Words of eight bytes read and written in the text's byte order (number formatting) with their bit scans,
+// and the compare of short texts without a call (names, compared dozens of times per record).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace swde20 {
 
@@ -25,6 +29,28 @@ inline void StoreWord(char* p, uint64_t w) {
     b[2] = static_cast<unsigned char>(w >> 16), b[3] = static_cast<unsigned char>(w >> 24);
     b[4] = static_cast<unsigned char>(w >> 32), b[5] = static_cast<unsigned char>(w >> 40);
     b[6] = static_cast<unsigned char>(w >> 48), b[7] = static_cast<unsigned char>(w >> 56);
+}
+
+/// The number of zero bits below the lowest set bit of `x`, which is not 0.
+inline int TrailingZeros(uint64_t x) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index;
+    _BitScanForward64(&index, x);
+    return static_cast<int>(index);
+#else
+    return __builtin_ctzll(x);
+#endif
+}
+
+/// The number of zero bits above the highest set bit of `x`, which is not 0.
+inline int LeadingZeros(uint64_t x) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index;
+    _BitScanReverse64(&index, x);
+    return 63 - static_cast<int>(index);
+#else
+    return __builtin_clzll(x);
+#endif
 }
 
 /// True when the `n` bytes at `a` and at `b` are the same; up to sixteen bytes without a call.

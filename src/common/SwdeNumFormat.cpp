@@ -201,9 +201,9 @@ uint64_t EightDigits(uint32_t n) {
 int SignificantDigits(const char* text) {
     const uint64_t tail = swde_bytes::LoadWord(text + 7) ^ kZeroDigits; // digits 7 to 14
     if (tail != 0)
-        return 7 + (63 - __builtin_clzll(tail)) / 8 + 1;
+        return 7 + (63 - swde_bytes::LeadingZeros(tail)) / 8 + 1;
     const uint64_t head = swde_bytes::LoadWord(text) ^ kZeroDigits; // digits 0 to 7
-    return (63 - __builtin_clzll(head)) / 8 + 1;
+    return (63 - swde_bytes::LeadingZeros(head)) / 8 + 1;
 }
 
 // printf's "%f" layout without trailing zeros of the scaled digits (10^14 <= digits < 10^15, the value
@@ -274,7 +274,7 @@ inline char* WriteCentimetreText(char* p, double magnitude, int64_t n) {
     const uint64_t digits = EightDigits(whole);
     // The leading zeros of the eight digits, which are bytes 0 to 7 from the first digit on.
     const uint64_t significant = digits ^ kZeroDigits;
-    const int zeros = significant == 0 ? 7 : __builtin_ctzll(significant) / 8;
+    const int zeros = significant == 0 ? 7 : swde_bytes::TrailingZeros(significant) / 8;
     swde_bytes::StoreWord(p, digits >> (8 * zeros));
     p += 8 - zeros;
     if (cents != 0) {

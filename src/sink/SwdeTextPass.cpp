@@ -3,14 +3,11 @@
 // only ones the conversion may change) and copy the block whole.
 #include "sink/SwdeTextPass.h"
 
+#include "common/SwdeBytes.h"
+#include "common/SwdeCpu.h"
 #include "common/SwdeText.h"
 
 #include <cstdint>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SWDE20_X86_TIERS 1
-#include <immintrin.h>
-#endif
 
 namespace swde20 {
 
@@ -40,11 +37,11 @@ void StoreBytes(char* p, const char* end, bool crLf, char*& out, char*& keep, bo
     }
 }
 
-#ifdef SWDE20_X86_TIERS
+#ifdef SWDE20_X86_64
 // The bytes of the block at `p` marked in `high` (those from 0x80) converted in place; a block holds few.
 inline void ConvertMarked(char* p, unsigned high) {
     do {
-        char& c = p[__builtin_ctz(high)];
+        char& c = p[swde_bytes::TrailingZeros(high)];
         c = static_cast<char>(kCp1250ToIso88592[static_cast<unsigned char>(c)]);
         high &= high - 1;
     } while (high != 0);
@@ -80,7 +77,8 @@ char* StoreBlocks16(char* p, const char* end, bool crLf, char*& outEnd, char*& k
             keep += 16;
             p += 16;
         } else {
-            AdvanceToLineEnd(p, out, keep, static_cast<size_t>(__builtin_ctz(ends)), crLf, bareLf);
+            AdvanceToLineEnd(p, out, keep, static_cast<size_t>(swde_bytes::TrailingZeros(ends)), crLf,
+                             bareLf);
         }
     }
     outEnd = out;
@@ -89,8 +87,9 @@ char* StoreBlocks16(char* p, const char* end, bool crLf, char*& outEnd, char*& k
 }
 
 // One block of 32 bytes of which those marked in `counted` belong to the text (`full` of them).
-__attribute__((target("avx2"), always_inline)) inline void
-Step32(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned counted, ptrdiff_t full) {
+SWDE20_TARGET("avx2")
+SWDE20_ALWAYS_INLINE void Step32(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned counted,
+                                 ptrdiff_t full) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     if (const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v)) & counted) {
         ConvertMarked(p, high);
@@ -106,13 +105,14 @@ Step32(char*& p, char*& out, char*& keep, bool& bareLf, bool crLf, unsigned coun
         keep += full;
         p += full;
     } else {
-        AdvanceToLineEnd(p, out, keep, static_cast<size_t>(__builtin_ctz(ends)), crLf, bareLf);
+        AdvanceToLineEnd(p, out, keep, static_cast<size_t>(swde_bytes::TrailingZeros(ends)), crLf, bareLf);
     }
 }
 
 // A padded text's last block is taken whole, only its bytes before the end counted.
-__attribute__((target("avx2"))) char* StoreBlocks32(char* p, const char* end, bool crLf, bool padded,
-                                                    char*& outEnd, char*& keepEnd, bool& bareLf) {
+SWDE20_TARGET("avx2")
+char* StoreBlocks32(char* p, const char* end, bool crLf, bool padded, char*& outEnd, char*& keepEnd,
+                    bool& bareLf) {
     char* out = outEnd;
     char* keep = keepEnd;
     while (end - p >= 32)
@@ -130,9 +130,9 @@ __attribute__((target("avx2"))) char* StoreBlocks32(char* p, const char* end, bo
 } // namespace
 
 bool SwdeHasTextTier(SwdeTextTier tier) {
-#ifdef SWDE20_X86_TIERS
+#ifdef SWDE20_X86_64
     if (tier == SwdeTextTier::Avx2)
-        return __builtin_cpu_supports("avx2");
+        return SwdeCpuHas(SwdeCpuFeature::Avx2);
     return true; // SSE2 is part of x86-64
 #else
     return tier == SwdeTextTier::Scalar;
@@ -153,7 +153,7 @@ SwdeStoredText SwdeStoreText(SwdeTextTier tier, char* text, size_t length, bool 
     bool bareLf = false;
     char* p = text;
     char* const end = text + length;
-#ifdef SWDE20_X86_TIERS
+#ifdef SWDE20_X86_64
     if (tier == SwdeTextTier::Avx2)
         p = StoreBlocks32(p, end, crLf, padded, out, keep, bareLf);
     if (tier != SwdeTextTier::Scalar)
