@@ -167,10 +167,12 @@ TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile)
 TEST_F(ChannelTest, AKeptTemporaryFileTakesNoMoreRoomThanItHolds) {
     ExportLines("RD,,X,1,,12;\nX;\n");
     ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
+    EXPECT_EQ(std::filesystem::file_size(exporter().GetTempPath().c_str()), 18u);
+#if !defined(_WIN32) // Windows' stat tells no allocated blocks
     struct stat status {};
     ASSERT_EQ(stat(exporter().GetTempPath().c_str(), &status), 0);
-    EXPECT_EQ(status.st_size, 18);
     EXPECT_LE(status.st_blocks * 512, 64 * 1024) << "blocks reserved past the end stayed allocated";
+#endif
 }
 
 TEST_F(ChannelTest, TemporaryFileRoundTripsWithEitherLineEnd) {
