@@ -102,7 +102,8 @@ public:
 #endif
 
 private:
-    // Tests reach the internals through specialisations of this template, one per test area.
+    // Tests and the library's internal interfaces reach the internals through specialisations of this
+    // template, one per area.
     template <typename Tag> friend struct CFileSWDE20Peer;
     struct Impl;
 

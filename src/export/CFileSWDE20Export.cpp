@@ -30,36 +30,50 @@ COrvError CFileSWDE20::Export(CSwdeObject& object) {
 }
 
 COrvError CFileSWDE20::Impl::Export(CSwdeObject& object) {
+    Build(object, built);
+    return ORV_ERR(Commit(built));
+}
+
+// Reads nothing but the compiled configuration, so that records can be built on several threads at once.
+void CFileSWDE20::Impl::Build(const CSwdeObject& object, CSwdeBuiltRecord& out) const {
+    const std::string_view appCode = SwdeField(object.appCode);
+    out.conversion = compiled.Find(appCode);
+    out.record.Clear();
+    if (out.conversion < 0) {
+        out.error = ORV_ERR(
+            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
+                      kErrNoConversion, false));
+        return;
+    }
+    const CSwdeCompiledConversion& conv = compiled.Conversion(out.conversion);
+    if (!conv.unwritable.IsEmpty())
+        out.error = ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
+    else
+        out.error = ORV_ERR(CSwdeRecordBuilder::Build(object, conv, compiled, out.record));
+}
+
+COrvError CFileSWDE20::Impl::Commit(CSwdeBuiltRecord& record) {
     // After a failed write the exporter answers with a write error instead of writing anywhere.
     if (!sink.IsTemp())
         return ORV_ERR(writeFailed ? owner.ErrorFileWrite() : OutOfOrder("Export", "FileExpOpen"));
-    const std::string_view appCode = SwdeField(object.appCode);
-    const int convIndex = compiled.Find(appCode);
-    if (convIndex < 0) {
-        return ORV_ERR(
-            COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
-                      kErrNoConversion, false));
-    }
-    const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
-    if (!conv.unwritable.IsEmpty())
-        return ORV_ERR(COrvError(conv.unwritable, nullptr, kErrGeneral, false));
-    COrvError err = CSwdeRecordBuilder::Build(object, conv, compiled, built);
-    PrintRecordWarnings(convIndex);
-    if (err.GetCode() != 0)
-        return ORV_ERR(err);
+    if (record.conversion < 0)
+        return record.error;
+    PrintRecordWarnings(record.conversion, record.record);
+    if (record.error.GetCode() != 0)
+        return record.error;
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
-    if (!sink.StoreRecord(built.text))
+    if (!sink.StoreRecord(record.record.text))
         return ORV_ERR(owner.ErrorFileWrite());
-    StoreRecordUse(convIndex);
+    StoreRecordUse(record.conversion, record.record);
     ++exportedCount;
     return COrvError();
 }
 
 // Each warning goes through the register, which lets a message through once per code and keys; it is
 // formatted only when the register lets it through.
-void CFileSWDE20::Impl::PrintRecordWarnings(int convIndex) {
+void CFileSWDE20::Impl::PrintRecordWarnings(int convIndex, const CSwdeRecord& record) {
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
-    for (const CSwdeRecordWarning& warning : built.warnings) {
+    for (const CSwdeRecordWarning& warning : record.warnings) {
         using Kind = CSwdeRecordWarning::Kind;
         if (warning.kind == Kind::MissingAttr) {
             WarnMissingAttr(convIndex, warning.index);
@@ -113,7 +127,7 @@ void CFileSWDE20::Impl::WarnMissingAttr(int convIndex, int attr) {
 // What a record used goes to the SP and ST lists: the attributes it wrote, the relations it wrote and the
 // conversion's relations of type "E", which every record declares. A record that uses no name for the
 // first time in its conversion changes neither list.
-void CFileSWDE20::Impl::StoreRecordUse(int convIndex) {
+void CFileSWDE20::Impl::StoreRecordUse(int convIndex, const CSwdeRecord& record) {
     ConversionUse& use = conversionUse[static_cast<size_t>(convIndex)];
     const CSwdeCompiledConversion& conv = compiled.Conversion(convIndex);
     if (use.attrs.empty()) {
@@ -121,19 +135,19 @@ void CFileSWDE20::Impl::StoreRecordUse(int convIndex) {
         use.rels.assign(conv.rels.size(), 0);
     }
     bool usesNew = !use.merged;
-    for (int a : built.attrsUsed)
+    for (int a : record.attrsUsed)
         usesNew = usesNew || !use.attrs[static_cast<size_t>(a)];
-    for (int r : built.relsUsed)
+    for (int r : record.relsUsed)
         usesNew = usesNew || !use.rels[static_cast<size_t>(r)];
     if (!usesNew)
         return;
     COrvArray<CSwdeSPInfo> collection;
-    for (int a : built.attrsUsed) {
+    for (int a : record.attrsUsed) {
         Collect(collection, kSPAttribute, conv.attrs[static_cast<size_t>(a)].name,
                 conv.attrs[static_cast<size_t>(a)].type);
         use.attrs[static_cast<size_t>(a)] = 1;
     }
-    for (int r : built.relsUsed) {
+    for (int r : record.relsUsed) {
         Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
         use.rels[static_cast<size_t>(r)] = 1;
     }

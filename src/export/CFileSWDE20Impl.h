@@ -5,6 +5,7 @@
 #include "export/LayerExport.h"
 
 #include "config/CSwdeCompiledConfig.h"
+#include "export/SwdeBuiltRecords.h"
 #include "records/CSwdeRecordBuilder.h"
 #include "report/CSwdeReport.h"
 #include "sections/CSwdeSections.h"
@@ -34,11 +35,13 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
     COrvError WriteHeaderSections(const CCoorSyst& system);
     CSwdeSNValues SNValues(const CCoorSyst* system) const;
 
+    // Export in its two halves: building the record, then storing it with what it used.
     COrvError Export(CSwdeObject& object);
-    // What Export does with a built record.
-    void PrintRecordWarnings(int convIndex);
+    void Build(const CSwdeObject& object, CSwdeBuiltRecord& out) const;
+    COrvError Commit(CSwdeBuiltRecord& record);
+    void PrintRecordWarnings(int convIndex, const CSwdeRecord& record);
     void WarnMissingAttr(int convIndex, int attr);
-    void StoreRecordUse(int convIndex);
+    void StoreRecordUse(int convIndex, const CSwdeRecord& record);
 
     CFileSWDE20& owner; // its configuration tables, and its reaction to a failed write
     COrvString exportPath;
@@ -62,7 +65,7 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
     CSwdeOutputSink sink{fileIO};
     CSwdeSections sections;
     CSwdeCompiledConfig compiled; // the configuration of the run, made by FileExpOpen
-    CSwdeRecord built;            // the record being made by Export
+    CSwdeBuiltRecord built;       // the record being made by Export
     bool exportOpen = false;      // between FileExpOpen and FileExpClose
     bool writeFailed = false;     // a failed write closed the export that FileExpOpen opened
     // By conversion of the compiled configuration: what its records merged into the SP and ST lists so

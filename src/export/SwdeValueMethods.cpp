@@ -1,6 +1,8 @@
 // Computing identifier and land-use attributes of an object from the inputs its configuration names.
 #include "swde20/SwdeValueMethods.h"
 
+#include "export/SwdeBuiltRecords.h"
+
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "swde20/CFileSWDE20.h"
@@ -172,16 +174,31 @@ bool SwdeIsValueMethod(int method) {
     return IsIdentifierMethod(method) || IsLandUseMethod(method);
 }
 
-COrvError SwdeApplyValueMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv, CSwdeObject& object) {
-    exporter.SetIsUtilReady(false); // the stored land-use values belong to the previous object
+namespace {
+
+COrvError ApplyMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv, CSwdeObject& object,
+                       bool (*applies)(int method)) {
     for (const CSwgAttrConv& attr : codeConv.attrs) {
-        if (!SwdeIsValueMethod(attr.method))
+        if (!applies(attr.method))
             continue;
         COrvError err = ApplyOne(exporter, Target{codeConv, attr}, object);
         if (err.GetCode() != 0)
             return ORV_ERR(err).SetCategory(SwdeErrorCategory::Object);
     }
     return COrvError();
+}
+
+} // namespace
+
+COrvError SwdeApplyValueMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv, CSwdeObject& object) {
+    exporter.SetIsUtilReady(false); // the stored land-use values belong to the previous object
+    return ApplyMethods(exporter, codeConv, object, SwdeIsValueMethod);
+}
+
+// The identifier builder of the known methods reads no state of the exporter and reports nothing.
+COrvError SwdeApplyIdentifierMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv,
+                                     CSwdeObject& object) {
+    return ApplyMethods(exporter, codeConv, object, IsIdentifierMethod);
 }
 
 } // namespace swde20

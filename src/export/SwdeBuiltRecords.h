@@ -1,0 +1,40 @@
+// Records built apart from the exporter's thread. Export has two halves: building the record, which reads
+// only the configuration FileExpOpen compiled, and storing it with its warnings and its SP and ST names,
+// which changes the exporter. A tool that builds records on several threads runs the first half there and
+// the second on the exporter's thread in the objects' order, and gets the files and messages of Export.
+#pragma once
+
+#include "export/LayerExport.h"
+
+#include "records/CSwdeRecordBuilder.h"
+#include "swde20/COrvError.h"
+#include "swde20/CSwdeObject.h"
+
+namespace swde20 {
+
+class CFileSWDE20;
+struct CSwgCodeConv;
+
+/// The first half of Export for one object.
+struct CSwdeBuiltRecord {
+    int conversion = -1; ///< in the compiled configuration, or -1 when the object's code has none
+    COrvError error;     ///< refuses the object; the record's warnings are reported all the same
+    CSwdeRecord record;
+};
+
+/// Builds the record of `object` as Export does. It reads only the configuration FileExpOpen compiled, so
+/// it may run on several threads at once while the export is open, as long as the export is neither
+/// closed nor opened again meanwhile.
+void SwdeBuildRecord(const CFileSWDE20& exporter, const CSwdeObject& object, CSwdeBuiltRecord& built);
+
+/// The second half of Export, on the exporter's thread: reports the record's warnings, stores it, collects
+/// its names and counts it. Returns what Export returns for the object.
+COrvError SwdeExportBuilt(CFileSWDE20& exporter, CSwdeBuiltRecord& built);
+
+/// SwdeApplyValueMethods for the identifier methods alone (land-use methods are left out), without
+/// clearing the land-use cache: it changes nothing in the exporter, so it may run beside the export on
+/// several threads at once, as SwdeBuildRecord does.
+COrvError SwdeApplyIdentifierMethods(CFileSWDE20& exporter, const CSwgCodeConv& codeConv,
+                                     CSwdeObject& object);
+
+} // namespace swde20
