@@ -351,8 +351,8 @@ void AddRunOptions(CLI::App& app, ExportOptions& options, RawArguments& raw) {
     app.add_flag("-q,--quiet", options.quiet, "print nothing but the reason of a failed run");
     app.add_option(
            "--threads", options.threads,
-           "threads of the run: the input is read and parsed beside the export; 1 does everything in one "
-           "thread (default: one per core, at most 4)")
+           "threads of the run: the input is read and parsed, and its records built, beside the export; 1 "
+           "does everything in one thread (default: one per core, at most 4)")
         ->type_name("N")
         ->check(CLI::Range(1, 64));
     app.set_version_flag("--version", std::string("swde-export ") + SWDE20_VERSION);

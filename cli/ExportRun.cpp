@@ -9,6 +9,7 @@
 #include "GisName.h"
 #include "InputOpen.h"
 #include "LayerMapping.h"
+#include "RecordBuilding.h"
 #include "RecordMessages.h"
 #include "RunFiles.h"
 #include "TermProgress.h"
@@ -98,13 +99,15 @@ private:
     bool Interrupted();
     bool WriteFailed(const COrvError& error, int reason);
     bool ExportOne(CSwdeObject& object);
-    void Reject(const CSwdeObject& object, const COrvError& error, const std::string& reason);
+    bool ExportBuilt(CBuiltObject& unit);
+    bool Exported(const COrvError& error, int reason, std::string_view appCode, std::string_view ident);
+    void Reject(std::string_view appCode, std::string_view ident, const COrvError& error,
+                const std::string& reason);
     COrvError ComputeValues(CSwdeObject& object);
     bool InputError(const std::string& message);
     void SourceNote(const std::string& utf8);
     std::string ProblemKey(const std::string& key);
     void ShowNewWarnings();
-    void RoundCoordinates(CSwdeObject& object) const;
     bool SomethingExported();
     bool Assemble();
     void Abandon();
@@ -462,15 +465,30 @@ void CExportRun::SourceNote(const std::string& utf8) {
 }
 
 // An error of Export rejects its object; a write error ends the run, as the exporter has closed the
-// temporary file. The report names the object and where the source holds it beside the exporter's
-// message, and the keys make each object's rejection an entry of its own.
+// temporary file.
 bool CExportRun::ExportOne(CSwdeObject& object) {
-    RoundCoordinates(object);
+    ToolRoundCoordinates(object, options.precision);
     COrvError error = ComputeValues(object);
     errno = 0;
     if (error.GetCode() == 0)
         error = exporter->Export(object);
-    const int reason = errno;
+    return Exported(error, errno, SwdeField(object.appCode), SwdeField(object.ident));
+}
+
+// A record built on a source's thread is stored as Export stores it. The land-use cache is cleared as
+// ComputeValues clears it for every object whose code has a conversion.
+bool CExportRun::ExportBuilt(CBuiltObject& unit) {
+    if (unit.hasConversion)
+        exporter->SetIsUtilReady(false);
+    if (unit.valuesError.GetCode() != 0)
+        return Exported(unit.valuesError, 0, unit.appCode, unit.ident);
+    errno = 0;
+    COrvError error = SwdeExportBuilt(*exporter, unit.built);
+    return Exported(error, errno, unit.appCode, unit.ident);
+}
+
+bool CExportRun::Exported(const COrvError& error, int reason, std::string_view appCode,
+                          std::string_view ident) {
     ShowNewWarnings();
     if (error.GetCode() == 0)
         return true;
@@ -483,16 +501,17 @@ bool CExportRun::ExportOne(CSwdeObject& object) {
         exportTempSlot = -1;
         return WriteFailed(error, reason);
     }
-    Reject(object, error, ToolRejectionText(error));
+    Reject(appCode, ident, error, ToolRejectionText(error));
     return true;
 }
 
 // A rejected object goes into the report with the exporter's message (or the source's reason), where the
 // source holds it, and its code and ident; the keys make each object's rejection an entry of its own.
-void CExportRun::Reject(const CSwdeObject& object, const COrvError& error, const std::string& reason) {
+void CExportRun::Reject(std::string_view appCode, std::string_view identView, const COrvError& error,
+                        const std::string& reason) {
     ++rejected;
-    std::string ident(SwdeField(object.ident));
-    std::string where = source->Where() + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
+    std::string ident(identView);
+    std::string where = source->Where() + ": object " + ToolTextForTerminal(appCode);
     if (!ident.empty())
         where += " " + ToolTextForTerminal(ident);
     COrvString detail = error.GetDetail();
@@ -505,8 +524,7 @@ void CExportRun::Reject(const CSwdeObject& object, const COrvError& error, const
     // object's position.
     std::string item =
         ProblemKey(!ident.empty() && ident.size() <= 32 ? ident : Key(source->PositionKey().c_str()));
-    std::string appCode(SwdeField(object.appCode));
-    exporter->PrintErrMsg(shownError, appCode.c_str(), item.c_str(), false);
+    exporter->PrintErrMsg(shownError, std::string(appCode).c_str(), item.c_str(), false);
     Message(where + " rejected: " + reason);
 }
 
@@ -516,23 +534,6 @@ void CExportRun::ShowNewWarnings() {
     for (; warningsSeen < entries.GetSize(); ++warningsSeen) {
         if (SwdeIsWarningCode(entries[warningsSeen].code))
             Warning("warning: " + ToolWarningText(entries[warningsSeen]));
-    }
-}
-
-// Coordinates reprojected or computed by a GIS carry all 15 digits the format writes; --precision keeps
-// as many decimals as the data has (centimetres in cadastral data).
-void CExportRun::RoundCoordinates(CSwdeObject& object) const {
-    if (options.precision < 0)
-        return;
-    const double scale = std::pow(10.0, options.precision);
-    auto round = [scale](double& value) {
-        if (std::isfinite(value) && value < kSwdeNoValue)
-            value = std::round(value * scale) / scale;
-    };
-    for (CSwdeVertex& vertex : object.vertices) {
-        round(vertex.pos.x);
-        round(vertex.pos.y);
-        round(vertex.pos.z);
     }
 }
 
@@ -564,8 +565,25 @@ COrvError CExportRun::ComputeValues(CSwdeObject& object) {
     return SwdeApplyValueMethods(*exporter, *lastConversion->second, object);
 }
 
+// Lends the source a builder of records for as long as the export is open and the loop reads it.
+class CLentBuilder {
+public:
+    CLentBuilder(CInputSource& source_, CFileSWDE20& exporter, int precision)
+        : source(source_), builder(exporter, precision) {
+        source.SetRecordBuilder(&builder);
+    }
+    ~CLentBuilder() { source.SetRecordBuilder(nullptr); }
+    CLentBuilder(const CLentBuilder&) = delete;
+    CLentBuilder& operator=(const CLentBuilder&) = delete;
+
+private:
+    CInputSource& source;
+    CRecordBuilder builder;
+};
+
 bool CExportRun::ExportAll() {
     CSwdeObject object;
+    CLentBuilder lent(*source, *exporter, options.precision);
     for (;;) {
         CInputSource::Status status = source->Next(object);
         // A signal interrupts a read that waits, which then fails: the signal is the reason.
@@ -588,14 +606,15 @@ bool CExportRun::ExportAll() {
         }
         ++objectsRead;
         if (status == CInputSource::Status::Rejected) {
-            Reject(object,
+            Reject(SwdeField(object.appCode), SwdeField(object.ident),
                    ORV_ERR(COrvError(ToolTextForReport(source->Message()), nullptr, kErrGeneral, false)),
                    source->Message());
             Progress();
             continue;
         }
         transliterated += source->Transliterated();
-        if (!ExportOne(object))
+        CBuiltObject* built = source->Built();
+        if (!(built ? ExportBuilt(*built) : ExportOne(object)))
             return false;
         Progress();
     }

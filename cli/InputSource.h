@@ -10,6 +10,9 @@
 #include <functional>
 #include <string>
 
+class CRecordBuilder;
+struct CBuiltObject;
+
 /// The notes of a source that are warnings (a run with warnings fails under --strict) begin with this.
 constexpr const char* kWarningNote = "warning: ";
 
@@ -62,6 +65,13 @@ public:
     virtual void AttachThread() {}
     virtual void DetachThread() {}
 
+    /// Lends the source a builder for the records of the objects it reads on threads of its own, or takes
+    /// it back (null), once no thread uses it any more. A source without such threads builds nothing.
+    virtual void SetRecordBuilder(const CRecordBuilder* builder) { (void)builder; }
+    /// After Object: the object's record, built with that builder (the object is then not handed over),
+    /// or null when the caller's object holds the object to export.
+    CBuiltObject* Built() const { return built; }
+
 protected:
     void Note(const std::string& text) const {
         if (noteHandler)
@@ -70,6 +80,7 @@ protected:
 
     std::string message;
     int transliterated = 0;
+    CBuiltObject* built = nullptr;
 
 private:
     std::function<void(const std::string&)> noteHandler;

@@ -1,10 +1,12 @@
 // The batches of the pipeline move through a ring: the splitter fills the slot of batch n once the
 // consumer has released batch n - ring size, a parser claims the filled batches in order, and the consumer
 // takes batch n only when it is parsed. One mutex guards the counters and the parsed marks; a batch's
-// contents belong to one thread at a time, handed on under that mutex.
+// contents belong to one thread at a time, handed on under that mutex. Once the run lends a record
+// builder, the parsers build the records of the objects too, and the consumer takes the records.
 #include "JsonLinesPipeline.h"
 
 #include "PackedObjects.h"
+#include "RecordBuilding.h"
 #include "ToolSignals.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ struct Unit {
     long long bytesRead = 0;
     size_t offset = 0, length = 0; // of the line's text in the batch
     size_t packedAt = 0;           // of the object in the batch's packed objects
+    int builtAt = -1;              // of the object's record in the batch's records, or -1
     int transliterated = 0;        // texts of the object given their ASCII forms
     std::string message;           // after Error and ReadError
 };
@@ -35,9 +38,18 @@ struct Unit {
 struct Batch {
     std::string text; // the lines, each followed by the parser's padding
     std::vector<Unit> units;
-    CPackedObjects objects; // the objects of the units parsed without a problem
+    CPackedObjects objects; // the objects of the units parsed without a problem and not built
+    std::vector<CBuiltObject> built;
     size_t count = 0;
     bool parsed = false;
+};
+
+// Each parser keeps its objects, its cache of the builder and its scratch across batches.
+struct ParserRoom {
+    CJsonObjectParser parser;
+    CSwdeObject object; // each line's, before it is packed or built
+    std::string problem;
+    CRecordBuilder::Cache cache;
 };
 
 } // namespace
@@ -54,6 +66,10 @@ struct CJsonLinesPipeline::Impl {
     void Split();
     bool Fill(Batch& batch);
     void Parse();
+    const CRecordBuilder* ClaimBatch(long long& seq);
+    void ParseBatch(Batch& batch, const CRecordBuilder* used, ParserRoom& room);
+    void Unclaim(Batch& batch, const CRecordBuilder* used);
+    void Lend(const CRecordBuilder* lent);
     Batch* Take();
     void Release();
     void Stop();
@@ -69,6 +85,9 @@ struct CJsonLinesPipeline::Impl {
     long long released = 0; // batches the consumer is done with
     size_t bytesInFlight = 0;
     bool stopping = false;
+    const CRecordBuilder* builder = nullptr; // lent by the run
+    int building = 0;                        // batches being built with it
+    std::condition_variable builderFree;
     std::vector<std::thread> threads;
 
     // The consumer's side: the batch it reads and the line it gave last.
@@ -140,45 +159,74 @@ bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
     }
 }
 
-void CJsonLinesPipeline::Impl::Parse() {
-    CJsonObjectParser parser;
-    parser.SetTransliterate(reader->Parser().Transliterates());
-    CSwdeObject object; // each line's, before it is packed
-    std::string problem;
-    for (;;) {
-        long long seq = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            parserWakes.wait(lock, [&] { return stopping || claimed < filled; });
-            if (stopping)
-                return;
-            seq = claimed++;
-        }
-        Batch& batch = At(seq);
-        batch.objects.Clear();
-        for (size_t i = 0; i < batch.count; ++i) {
-            Unit& unit = batch.units[i];
-            if (unit.status != Status::Object)
-                continue;
-            std::string_view text(batch.text.data() + unit.offset, unit.length);
-            if (parser.ParsePadded(text, object, problem)) {
-                unit.packedAt = batch.objects.Add(object);
-                unit.transliterated = parser.Transliterated();
-            } else {
-                unit.status = Status::Error;
-                unit.message = reader->MessageAt(unit.line, problem);
-            }
-            // Several parsers may be parsing lines of millions of vertices at once; once packed, what each
-            // took is given back.
-            TrimSwdeObject(object, limits.kept);
-            parser.Trim(limits.kept);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            batch.parsed = true;
-        }
-        consumerWakes.notify_one();
+// The builder is taken per batch: the run takes it back once no batch is built with it.
+const CRecordBuilder* CJsonLinesPipeline::Impl::ClaimBatch(long long& seq) {
+    std::unique_lock<std::mutex> lock(mutex);
+    parserWakes.wait(lock, [&] { return stopping || claimed < filled; });
+    if (stopping)
+        return nullptr;
+    seq = claimed++;
+    building += builder ? 1 : 0;
+    return builder;
+}
+
+void CJsonLinesPipeline::Impl::Unclaim(Batch& batch, const CRecordBuilder* used) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        batch.parsed = true;
+        building -= used ? 1 : 0;
     }
+    consumerWakes.notify_one();
+    if (used)
+        builderFree.notify_all();
+}
+
+void CJsonLinesPipeline::Impl::Parse() {
+    ParserRoom room;
+    room.parser.SetTransliterate(reader->Parser().Transliterates());
+    for (;;) {
+        long long seq = -1;
+        const CRecordBuilder* used = ClaimBatch(seq);
+        if (seq < 0)
+            return;
+        Batch& batch = At(seq);
+        ParseBatch(batch, used, room);
+        Unclaim(batch, used);
+    }
+}
+
+void CJsonLinesPipeline::Impl::ParseBatch(Batch& batch, const CRecordBuilder* used, ParserRoom& room) {
+    batch.objects.Clear();
+    if (used && batch.built.size() < batch.count)
+        batch.built.resize(batch.units.size());
+    int built = 0;
+    for (size_t i = 0; i < batch.count; ++i) {
+        Unit& unit = batch.units[i];
+        unit.builtAt = -1;
+        if (unit.status != Status::Object)
+            continue;
+        std::string_view text(batch.text.data() + unit.offset, unit.length);
+        if (room.parser.ParsePadded(text, room.object, room.problem)) {
+            unit.transliterated = room.parser.Transliterated();
+            if (used && used->Build(room.object, batch.built[static_cast<size_t>(built)], room.cache))
+                unit.builtAt = built++;
+            else
+                unit.packedAt = batch.objects.Add(room.object);
+        } else {
+            unit.status = Status::Error;
+            unit.message = reader->MessageAt(unit.line, room.problem);
+        }
+        // Several parsers may be parsing lines of millions of vertices at once; once packed or built, what
+        // each took is given back.
+        TrimSwdeObject(room.object, limits.kept);
+        room.parser.Trim(limits.kept);
+    }
+}
+
+void CJsonLinesPipeline::Impl::Lend(const CRecordBuilder* lent) {
+    std::unique_lock<std::mutex> lock(mutex);
+    builderFree.wait(lock, [&] { return building == 0; });
+    builder = lent;
 }
 
 // Null when a stop signal came: a signal does not wake a waiting thread, so the wait looks at it now and
@@ -205,6 +253,13 @@ void CJsonLinesPipeline::Impl::Release() {
     if (batch.text.capacity() > limits.kept)
         std::string().swap(batch.text);
     batch.objects.Trim(limits.kept);
+    for (size_t i = 0; i < batch.count && i < batch.built.size(); ++i) {
+        if (batch.units[i].builtAt >= 0) {
+            CBuiltObject& record = batch.built[static_cast<size_t>(batch.units[i].builtAt)];
+            if (record.built.record.text.size() > limits.kept)
+                record = CBuiltObject();
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         batch.parsed = false;
@@ -252,6 +307,7 @@ CJsonLinesPipeline::~CJsonLinesPipeline() {
 
 CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
     Impl& p = *impl;
+    built = nullptr;
     if (p.sequential) {
         Status status = p.reader->Next(object);
         message = p.reader->Message();
@@ -280,6 +336,11 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         Unit& unit = p.current->units[index];
         p.line = unit.line;
         p.bytesRead = unit.bytesRead;
+        if (unit.status == Status::Object && unit.builtAt >= 0) {
+            built = &p.current->built[static_cast<size_t>(unit.builtAt)];
+            transliterated = unit.transliterated;
+            return Status::Object;
+        }
         if (unit.status == Status::Object) {
             p.current->objects.Get(unit.packedAt, object);
             transliterated = unit.transliterated;
@@ -306,4 +367,9 @@ double CJsonLinesPipeline::Fraction() const {
     if (impl->sequential)
         return impl->reader->Fraction();
     return CJsonLinesReader::FractionOf(impl->bytesRead, impl->reader->Size());
+}
+
+void CJsonLinesPipeline::SetRecordBuilder(const CRecordBuilder* builder) {
+    if (!impl->sequential)
+        impl->Lend(builder);
 }

@@ -37,6 +37,8 @@ public:
     std::string PositionKey() const override;
     const char* UnitName() const override { return "line"; }
     double Fraction() const override;
+    /// Once lent, the parsing threads build the records of the objects they parse.
+    void SetRecordBuilder(const CRecordBuilder* builder) override;
 
 private:
     struct Impl;
