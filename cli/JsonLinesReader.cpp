@@ -1,6 +1,8 @@
-// JSON Lines input of swde-export, parsed with simdjson On-Demand. Every member is visited, so the whole
-// line is validated; the first problem ends the line with a message naming the member.
+// JSON Lines input of swde-export: the stream split into lines, each parsed by the JSON kernel the
+// processor runs best (JsonKernels.h).
 #include "JsonLinesReader.h"
+
+#include "JsonKernels.h"
 
 #include "ToolSignals.h"
 #include "ToolText.h"
@@ -8,460 +10,13 @@
 #include "common/SwdeText.h"
 #include "swde20/legacy.h"
 
-#include <simdjson.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-namespace sj = simdjson::ondemand;
-using simdjson::error_code;
-
 namespace {
-
-// Where a member sits, for messages: "ident", "vertices[2].x". Names are built only when they are needed.
-struct Where {
-    const char* array = nullptr;
-    size_t index = 0;
-
-    std::string Self() const { return std::string(array) + "[" + std::to_string(index) + "]"; }
-    std::string Name(std::string_view key) const {
-        return array ? Self() + "." + std::string(key) : std::string(key);
-    }
-};
-
-/// True for the spelling of a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool IsJsonNumber(std::string_view s) {
-    size_t i = 0;
-    auto digits = [&] {
-        size_t start = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        return i - start;
-    };
-    if (i < s.size() && s[i] == '-')
-        ++i;
-    size_t whole = digits();
-    if (whole == 0 || (whole > 1 && s[i - whole] == '0'))
-        return false;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        if (digits() == 0)
-            return false;
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return false;
-    }
-    return i == s.size();
-}
-
-/// Distinct members of one JSON object, for the test against repeated members, and where the next member
-/// is looked for first.
-class MemberSet {
-public:
-    /// False when `bit` was seen before.
-    bool Add(unsigned bit) {
-        unsigned mask = 1u << bit;
-        bool fresh = (seen & mask) == 0;
-        seen |= mask;
-        next = bit + 1;
-        return fresh;
-    }
-    bool Has(unsigned bit) const { return (seen & (1u << bit)) != 0; }
-    /// The name after the last one found: objects of one file mostly give their members in one order.
-    unsigned Next(unsigned count) const { return next < count ? next : 0; }
-
-private:
-    unsigned seen = 0;
-    unsigned next = 0;
-};
-
-/// Fills one host object from a parsed document; the first problem is kept in `error`.
-class ObjectBuilder {
-public:
-    ObjectBuilder(std::string& error_, int* transliterated_)
-        : error(error_), transliterated(transliterated_) {}
-
-    bool Build(sj::document& doc, CSwdeObject& object);
-
-private:
-    bool Fail(std::string text) {
-        error = std::move(text);
-        return false;
-    }
-    bool Json(error_code code) {
-        return Fail(std::string("malformed JSON (") + simdjson::error_message(code) + ")");
-    }
-    bool Type(sj::value& value, sj::json_type& type) {
-        error_code code = value.type().get(type);
-        return code ? Json(code) : true;
-    }
-
-    bool Text(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
-    bool LineField(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
-    bool Bool(sj::value& value, const Where& where, std::string_view key, bool& out);
-    bool Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo, int64_t hi,
-                 int64_t& out);
-    bool NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out);
-    bool Finite(const Where& where, std::string_view key, double number);
-    bool Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out);
-
-    template <typename Element, typename Fill>
-    bool Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill);
-    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const std::string_view* names,
-                unsigned count, const Where& where, unsigned& index);
-    [[gnu::noinline]] bool OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
-                                       const std::string_view* names, unsigned count, const Where& where,
-                                       unsigned& index);
-
-    bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
-    bool Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex);
-    bool Attr(sj::object& members, const Where& where, CSwdeAttr& attr);
-    bool Rel(sj::object& members, const Where& where, CSwdeRel& rel);
-
-    std::string& error;
-    int* transliterated; // null: texts are not transliterated
-};
-
-bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view key, char* field,
-                         size_t width) {
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    std::string_view utf8;
-    if (type != sj::json_type::string)
-        return Fail(where.Name(key) + ": expected a string");
-    if (error_code code = value.get_string().get(utf8))
-        return Json(code);
-    std::string problem;
-    bool changed = false;
-    if (!ToolTextToField(utf8, field, width, problem, transliterated ? &changed : nullptr))
-        return Fail(where.Name(key) + ": " + problem);
-    if (changed)
-        ++*transliterated;
-    return true;
-}
-
-// Identifiers and references are fields of the record's lines: Text, and no field separator in them.
-bool ObjectBuilder::LineField(sj::value& value, const Where& where, std::string_view key, char* field,
-                              size_t width) {
-    if (!Text(value, where, key, field, width))
-        return false;
-    std::string problem;
-    if (!ToolCheckLineField(std::string_view(field, SwdeFieldLen(field, width)), problem))
-        return Fail(where.Name(key) + ": " + problem);
-    return true;
-}
-
-bool ObjectBuilder::Bool(sj::value& value, const Where& where, std::string_view key, bool& out) {
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    if (type != sj::json_type::boolean)
-        return Fail(where.Name(key) + ": expected true or false");
-    error_code code = value.get_bool().get(out);
-    return code ? Json(code) : true;
-}
-
-bool ObjectBuilder::Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo,
-                            int64_t hi, int64_t& out) {
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    auto range = [lo, hi] { return " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")"; };
-    if (type != sj::json_type::number)
-        return Fail(where.Name(key) + ": expected an integer" + range());
-    // The token's spelling tells a fraction or exponent (not an integer) from digits too many for 64 bits.
-    std::string_view token = value.raw_json_token();
-    size_t digits = token.find_first_not_of("0123456789", !token.empty() && token[0] == '-' ? 1 : 0);
-    bool integral = digits == std::string_view::npos ||
-                    token.find_first_not_of(" \t\r\n", digits) == std::string_view::npos;
-    if (!integral)
-        return Fail(where.Name(key) + ": expected an integer" + range());
-    if (value.get_int64().get(out))
-        return Fail(where.Name(key) + ": integer out of range" + range());
-    if (out < lo || out > hi)
-        return Fail(where.Name(key) + ": integer " + std::to_string(out) + " out of range" + range());
-    return true;
-}
-
-// The exporter reads a number from 1e30 up as no value: a larger one would vanish from the file.
-bool ObjectBuilder::Finite(const Where& where, std::string_view key, double number) {
-    if (std::fabs(number) < kSwdeNoValue)
-        return true;
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%.15g", number);
-    return Fail(where.Name(key) + ": number " + shown +
-                " is too large (the SWDE file holds numbers below 1e30 in magnitude)");
-}
-
-bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out) {
-    // Most values are numbers: read as one first; a value that is not leaves the parser where it was.
-    if (!value.get_double().get(out))
-        return Finite(where, key, out);
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    if (type == sj::json_type::null) {
-        bool isNull = false;
-        error_code code = value.is_null().get(isNull);
-        if (code || !isNull)
-            return Json(code ? code : simdjson::N_ATOM_ERROR);
-        out = kSwdeNoValue;
-        return true;
-    }
-    if (type != sj::json_type::number)
-        return Fail(where.Name(key) + ": expected a number or null");
-    if (!value.get_double().get(out))
-        return Finite(where, key, out);
-    // The parser refuses a number too large for a double and a spelling JSON does not allow alike.
-    std::string_view token = value.raw_json_token();
-    token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
-    if (IsJsonNumber(token))
-        return Fail(where.Name(key) + ": number out of range");
-    return Fail(where.Name(key) + ": '" + ToolTextShown(token) + "' is not a JSON number");
-}
-
-bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out) {
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    std::string_view text;
-    if (type != sj::json_type::string)
-        return Fail(where.Name(key) + ": expected a date text");
-    if (error_code code = value.get_string().get(text))
-        return Json(code);
-    if (!ToolParseDate(text, false, out))
-        return Fail(where.Name(key) + ": '" + ToolTextShown(text) +
-                    "' is not a valid date YYYY-MM-DD, optionally with 'T' or a blank and HH:MM:SS");
-    return true;
-}
-
-// Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
-bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen,
-                           const std::string_view* names, unsigned count, const Where& where,
-                           unsigned& index) {
-    // The names hold no escapes, so a key's raw spelling (closed by its quote) finds them. They are
-    // distinct, so the order they are tried in changes nothing but the time.
-    const char* raw = field.key().raw();
-    for (unsigned tried = 0, at = seen.Next(count); tried < count;
-         ++tried, at = at + 1 < count ? at + 1 : 0) {
-        const std::string_view name = names[at];
-        if (raw[name.size()] == '"' && swde_bytes::SameSmall(raw, name.data(), name.size())) {
-            if (!seen.Add(at))
-                break;
-            index = at;
-            key = name;
-            return true;
-        }
-    }
-    return OtherMember(field, key, seen, names, count, where, index);
-}
-
-// A key that matches no name by its spelling, or one given before: only such a key is unescaped, to find
-// a name spelled with escapes and to be shown.
-bool ObjectBuilder::OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
-                                const std::string_view* names, unsigned count, const Where& where,
-                                unsigned& index) {
-    if (error_code code = field.unescaped_key().get(key))
-        return Json(code);
-    for (index = 0; index < count; ++index) {
-        if (key == names[index])
-            break;
-    }
-    bool known = index < count;
-    if (known && seen.Add(index))
-        return true;
-    std::string owner = where.array ? where.Self() + ": " : std::string();
-    std::string shown = ToolTextShown(key);
-    if (!known)
-        return Fail(owner + "unknown member '" + shown + "'");
-    return Fail(owner + "member '" + shown + "' given twice");
-}
-
-template <typename Element, typename Fill>
-bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill) {
-    sj::json_type type{};
-    if (!Type(value, type))
-        return false;
-    if (type != sj::json_type::array)
-        return Fail(std::string(name) + ": expected an array of objects");
-    sj::array elements;
-    if (error_code code = value.get_array().get(elements))
-        return Json(code);
-    Where where{name, 0};
-    for (auto element : elements) {
-        sj::object members;
-        error_code code = element.get_object().get(members);
-        if (code == simdjson::INCORRECT_TYPE)
-            return Fail(where.Self() + ": expected an object");
-        if (code)
-            return Json(code);
-        Element& item = items.Vector().emplace_back();
-        if (!(this->*fill)(members, where, item))
-            return false;
-        ++where.index;
-    }
-    return true;
-}
-
-bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
-    static constexpr std::string_view kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
-    MemberSet seen;
-    for (auto result : members) {
-        sj::field field;
-        if (error_code code = std::move(result).get(field))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 6, where, index))
-            return false;
-        sj::value& value = field.value();
-        int64_t number = 0;
-        bool ok = true;
-        switch (index) {
-        case 0:
-            ok = Text(value, where, key, vertex.pointId, sizeof vertex.pointId);
-            break;
-        case 1:
-            ok = NumberOrNull(value, where, key, vertex.pos.x);
-            break;
-        case 2:
-            ok = NumberOrNull(value, where, key, vertex.pos.y);
-            break;
-        case 3:
-            ok = NumberOrNull(value, where, key, vertex.pos.z);
-            break;
-        case 4:
-            ok = Integer(value, where, key, INT16_MIN, INT16_MAX, number);
-            vertex.kind = static_cast<int16_t>(number);
-            break;
-        default:
-            // The flag word is a set of bits: any 16-bit pattern, given as an unsigned number.
-            ok = Integer(value, where, key, 0, UINT16_MAX, number);
-            vertex.flags = static_cast<int16_t>(static_cast<uint16_t>(number));
-            break;
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
-    static constexpr std::string_view kNames[] = {"name", "text", "number", "date", "valueKind"};
-    static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
-    MemberSet seen;
-    int64_t valueKind = 0;
-    for (auto result : members) {
-        sj::field field;
-        if (error_code code = std::move(result).get(field))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 5, where, index))
-            return false;
-        sj::value& value = field.value();
-        bool ok = index == 0   ? Text(value, where, key, attr.name, sizeof attr.name)
-                  : index == 1 ? Text(value, where, key, attr.text, sizeof attr.text)
-                  : index == 2 ? NumberOrNull(value, where, key, attr.number)
-                  : index == 3 ? Date(value, where, key, attr.date)
-                               : Integer(value, where, key, INT32_MIN, INT32_MAX, valueKind);
-        if (!ok)
-            return false;
-    }
-    unsigned values = 0, valueIndex = 0;
-    for (unsigned i = 1; i <= 3; ++i) {
-        if (seen.Has(i)) {
-            ++values;
-            valueIndex = i;
-        }
-    }
-    if (values > 1)
-        return Fail(where.Self() + ": an attribute holds only one of 'text', 'number' and 'date'");
-    int implied = kKinds[valueIndex];
-    if (seen.Has(4) && values == 1 && valueKind != implied)
-        return Fail(where.Name("valueKind") + ": " + std::to_string(valueKind) + " contradicts the member '" +
-                    std::string(kNames[valueIndex]) + "' (kind " + std::to_string(implied) + ")");
-    attr.valueKind = seen.Has(4) ? static_cast<int32_t>(valueKind) : implied;
-    return true;
-}
-
-bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) {
-    static constexpr std::string_view kNames[] = {"name", "localId", "globalId1", "globalId2"};
-    char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
-    MemberSet seen;
-    for (auto result : members) {
-        sj::field field;
-        if (error_code code = std::move(result).get(field))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 4, where, index))
-            return false;
-        // All four fields of a relation have the same width; the three references are written in its line.
-        bool ok = index == 0 ? Text(field.value(), where, key, fields[index], sizeof rel.name)
-                             : LineField(field.value(), where, key, fields[index], sizeof rel.name);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object) {
-    sj::value& value = field.value();
-    Where top;
-    switch (index) {
-    case 0:
-        return Text(value, top, key, object.appCode, sizeof object.appCode);
-    case 1:
-        return LineField(value, top, key, object.ident, sizeof object.ident);
-    case 2:
-        return LineField(value, top, key, object.ident2, sizeof object.ident2);
-    case 3:
-        return Bool(value, top, key, object.headerFlag);
-    case 4:
-        return Array(value, "vertices", object.vertices, &ObjectBuilder::Vertex);
-    case 5:
-        return Array(value, "attrs", object.attrs, &ObjectBuilder::Attr);
-    default:
-        return Array(value, "rels", object.rels, &ObjectBuilder::Rel);
-    }
-}
-
-bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
-    static constexpr std::string_view kNames[] = {"appCode",  "ident", "ident2", "headerFlag",
-                                                  "vertices", "attrs", "rels"};
-    sj::object members;
-    error_code code = doc.get_object().get(members);
-    if (code == simdjson::INCORRECT_TYPE)
-        return Fail("expected a JSON object");
-    if (code)
-        return Json(code);
-    MemberSet seen;
-    for (auto result : members) {
-        sj::field field;
-        if ((code = std::move(result).get(field)))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 7, Where(), index) || !General(field, key, index, object))
-            return false;
-    }
-    // Past the last token the document reports that it has no location left. The caller names the
-    // column of what follows.
-    if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
-        return Fail("text after the object");
-    if (!seen.Has(0))
-        return Fail("appCode: member missing; every object needs its application code");
-    return true;
-}
 
 // One past the '}' that closes the object `json` begins with (after blanks), or npos when it does not
 // begin with an object or the object is not closed.
@@ -499,32 +54,28 @@ size_t ColumnOf(std::string_view text, size_t at) {
 } // namespace
 
 struct CJsonObjectParser::Impl {
-    bool ParseOnce(std::string_view json, CSwdeObject& object, std::string& error);
+    explicit Impl(const CJsonKernel& kernel_) : kernel(&kernel_), parser(kernel_.makeParser()) {}
+    ~Impl() { kernel->freeParser(parser); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
-    sj::parser parser;
+    bool ParseOnce(std::string_view json, CSwdeObject& object, std::string& error) {
+        transliterated = 0;
+        return kernel->parse(parser, json, kPadding, object, error,
+                             transliterate ? &transliterated : nullptr);
+    }
+
+    const CJsonKernel* kernel;
+    void* parser;
     bool transliterate = false;
     int transliterated = 0;
 };
 
-bool CJsonObjectParser::Impl::ParseOnce(std::string_view json, CSwdeObject& object, std::string& error) {
-    ResetSwdeObject(object);
-    sj::document doc;
-    error_code code =
-        parser.iterate(simdjson::padded_string_view(json.data(), json.size(), json.size() + kPadding))
-            .get(doc);
-    transliterated = 0;
-    ObjectBuilder builder(error, transliterate ? &transliterated : nullptr);
-    if (code) {
-        error = std::string("malformed JSON (") + simdjson::error_message(code) + ")";
-        return false;
-    }
-    return builder.Build(doc, object);
-}
-
-CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>()) {}
+CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>(JsonBestKernel())) {}
+CJsonObjectParser::CJsonObjectParser(const CJsonKernel& kernel) : impl(std::make_unique<Impl>(kernel)) {}
 CJsonObjectParser::~CJsonObjectParser() = default;
 
-static_assert(CJsonObjectParser::kPadding >= simdjson::SIMDJSON_PADDING, "the parser reads past the text");
+static_assert(CJsonObjectParser::kPadding >= kJsonPadding, "the kernels read past the text");
 
 bool CJsonObjectParser::Parse(std::string& json, CSwdeObject& object, std::string& error) {
     // Zeroed spare capacity past the text.
@@ -564,8 +115,11 @@ int CJsonObjectParser::Transliterated() const {
 }
 
 void CJsonObjectParser::Trim(size_t budget) {
-    if (impl->parser.capacity() > budget)
-        impl->parser = sj::parser();
+    impl->kernel->trimParser(impl->parser, budget);
+}
+
+const char* CJsonObjectParser::KernelName() const {
+    return impl->kernel->name;
 }
 
 CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)

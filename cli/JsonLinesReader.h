@@ -15,9 +15,14 @@
 
 /// Parses the JSON text of one object into a host object. Strict: unknown or repeated members, wrong
 /// types, out-of-range integers, and texts that do not fit their fields in Windows-1250 are errors.
+struct CJsonKernel;
+
 class CJsonObjectParser {
 public:
+    /// A parser on the best JSON kernel the processor runs.
     CJsonObjectParser();
+    /// A parser on `kernel` (JsonKernels.h), which the processor must run.
+    explicit CJsonObjectParser(const CJsonKernel& kernel);
     ~CJsonObjectParser();
     CJsonObjectParser(const CJsonObjectParser&) = delete;
     CJsonObjectParser& operator=(const CJsonObjectParser&) = delete;
@@ -39,6 +44,8 @@ public:
     int Transliterated() const;
     /// Frees the parser's buffers when they have grown beyond `budget` bytes (for a long line).
     void Trim(size_t budget);
+    /// The name of the JSON kernel it parses with.
+    const char* KernelName() const;
 
 private:
     struct Impl;
