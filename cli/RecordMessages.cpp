@@ -1,9 +1,9 @@
 #include "RecordMessages.h"
 
 #include "ToolText.h"
-#include "swde20/SwdeMessages.h"
 #include "common/SwdeText.h"
 #include "swde20/CSwdeErrReg.h"
+#include "swde20/SwdeMessages.h"
 #include "swde20/legacy.h"
 
 #include <cstring>
@@ -24,6 +24,8 @@ std::string ToolWarningText(const CSwdeErrReg& entry) {
         return first + ": the land-use value '" + second + "' was changed by a dictionary";
     case kWarnValueNotHeld:
         return first + ": a value the type of the attribute " + second + " cannot hold (written empty)";
+    case kWarnRelationWithoutTarget:
+        return first + ": object " + second + " has a relation that names no target (left out)";
     case kWarnUnknownIdMethod:
         return "the configuration names an unknown identifier method " + first;
     default:

@@ -43,6 +43,7 @@ TEST(RecordBuilder, BuildsTheTextAndTheNamesARecordUses) {
     object.attrs.Add(TextAttr("G5NOS", "12/3"));
     object.rels.Add(Rel("G5RADR", "ADR.1"));
     object.rels.Add(Rel("G5RXXX", "X"));
+    object.rels.Add(Rel("G5RADR", "")); // names no target: neither written nor used
     CSwdeRecord record;
     const int at = config.Find("G5DZE");
     ASSERT_GE(at, 0);
@@ -51,9 +52,12 @@ TEST(RecordBuilder, BuildsTheTextAndTheNamesARecordUses) {
                                  "  WL, G5RADR, ADR.1;\nX;\n");
     EXPECT_EQ(record.attrsUsed, (std::vector<int>{0, 1}));
     EXPECT_EQ(record.relsUsed, (std::vector<int>{0}));
-    ASSERT_EQ(record.warnings.size(), 1u);
+    ASSERT_EQ(record.warnings.size(), 2u);
     EXPECT_EQ(record.warnings[0].kind, CSwdeRecordWarning::Kind::MissingRel);
     EXPECT_EQ(record.warnings[0].item, "G5RXXX");
+    EXPECT_EQ(record.warnings[1].kind, CSwdeRecordWarning::Kind::NoTarget);
+    EXPECT_EQ(record.warnings[1].index, 0);
+    EXPECT_EQ(record.warnings[1].item, "DZ.1");
 }
 
 // Configured names looked for among objects that mostly hold them in that order: some missing, some

@@ -337,19 +337,30 @@ TEST_F(RecordTest, RelationsAreWrittenLocalFirstThenGlobalAndTypeEIsNeverWritten
     object.rels.Add(Rel("G5RADR", "ADR.5", "PL.2", "A.5"));
     object.rels.Add(Rel("G5RPWD", "L", "G", "G"));
     object.rels.Add(Rel("NOTYPE", "L", "", ""));
-    object.rels.Add(Rel("G5RKRG", "", "", ""));
     // A local identifier of blanks (a padded field) is no identifier: readers trim it to nothing, and a
     // WL line without its identifier cannot be read. One with blanks around it is written as it is.
     object.rels.Add(Rel("G5RJDR", " \t ", "PL.3", "J.8"));
     object.rels.Add(Rel("G5RADR", " ADR.6 ", "", ""));
+    // Without any identifier a relation would be an empty reference: it is left out with a warning,
+    // once per object.
+    object.rels.Add(Rel("G5RKRG", "", "", ""));
+    object.rels.Add(Rel("G5RKRG", " ", "\t", " "));
     ExportOk(object);
+    CSwdeObject other = Object("G5BUD", "B.2", "2");
+    other.rels.Add(Rel("G5RJDR", "", "", ""));
+    ExportOk(other);
     EXPECT_EQ(Records(), "RD,,G5BUD,B.1,,12;\n"
                          "  WG, G5RJDR, PL.1, J.7;\n"
                          "  WL, G5RADR, ADR.5;\n"
-                         "  WG, G5RKRG, , ;\n"
                          "  WG, G5RJDR, PL.3, J.8;\n"
                          "  WL, G5RADR,  ADR.6 ;\n"
+                         "X;\n"
+                         "RD,,G5BUD,B.2,2,12;\n"
                          "X;\n");
+    EXPECT_EQ(Report(), "\nRelacja 'G5RKRG' obiektu 'B.1', '' nie ma identyfikatora obiektu wskazywanego i "
+                        "nie została zapisana. Kod obiektu 'G5BUD' !\n"
+                        "\nRelacja 'G5RJDR' obiektu 'B.2', '2' nie ma identyfikatora obiektu wskazywanego i "
+                        "nie została zapisana. Kod obiektu 'G5BUD' !\n");
 }
 
 TEST_F(RecordTest, AnObjectWhoseAttributesAreAllMissingStillGetsHeaderGeometryAndEnd) {

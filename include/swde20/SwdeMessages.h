@@ -65,6 +65,7 @@ enum SwdeMsgId {
     kMsgNumberNotHeld = 3051,
     kMsgDateNotHeld = 3052,
     kMsgCallOrder = 3053,
+    kMsgRelationWithoutTarget = 3054,
     kMsgNoRelation = 3387,
     kMsgUnknownRelType = 3388,
 };
@@ -79,6 +80,7 @@ enum SwdeErrCode {
     kWarnNoRelation = 1009,
     kWarnNoDictValue = 1010,
     kWarnValueNotHeld = 1011,
+    kWarnRelationWithoutTarget = 1012,
     kErrNoReverseDictValue = 1019,
     kErrNoSimplifiedUseDict = 1021,
     kErrNoUseClassDict = 1022,

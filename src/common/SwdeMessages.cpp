@@ -83,6 +83,8 @@ const MessageEntry kMessages[] = {
            "Kod obiektu '%s' !"},
     {3052, "Atrybut '%s' typu %s nie może przyjąć daty i został zapisany bez wartości. Kod obiektu '%s' !"},
     {3053, "Niewłaściwa kolejność wywołań eksportera: %1 bez wcześniejszego %2!"},
+    {3054, "Relacja '%s' obiektu '%s', '%s' nie ma identyfikatora obiektu wskazywanego i nie została "
+           "zapisana. Kod obiektu '%s' !"},
     {3387, "Brak relacji '%s' na liście eksportowanych relacji. Kod obiektu '%s' !"},
     {3388, "Nieznany typ relacji: '%s' w pliku '%s'. Dopuszczalne wartości 'E', 'R', 'S'. Numer linii: %d"},
 };
@@ -126,7 +128,8 @@ size_t ParsePrintf(const char* pattern, size_t i, std::string& spec, char& conve
 
 bool SwdeIsWarningCode(int code) {
     return code == kWarnNoAttribute || code == kWarnUnknownIdMethod || code == kWarnValueChanged ||
-           code == kWarnNoRelation || code == kWarnNoDictValue || code == kWarnValueNotHeld;
+           code == kWarnNoRelation || code == kWarnNoDictValue || code == kWarnValueNotHeld ||
+           code == kWarnRelationWithoutTarget;
 }
 
 const char* SwdeMessageUtf8(int id) {

@@ -86,6 +86,8 @@ void CFileSWDE20::Impl::PrintRecordWarnings(int convIndex, const CSwdeRecord& re
                 COrvString text = SwdeFormatMsg(kMsgNoRelation, {name, appType});
                 reporter.PrintText(text, kWarnNoRelation, appType, name, true);
             }
+        } else if (warning.kind == Kind::NoTarget) {
+            WarnNoTarget(conv, warning);
         } else if (warning.kind == Kind::NoDictValue) {
             const std::string dictNo = std::to_string(warning.dictNo);
             COrvString text = SwdeFormatMsg(kMsgNoDictValue,
@@ -102,6 +104,18 @@ void CFileSWDE20::Impl::PrintRecordWarnings(int convIndex, const CSwdeRecord& re
             reporter.PrintText(text, kWarnValueNotHeld, appType, name, true);
         }
     }
+}
+
+// A relation left out for want of a target is warned once per object type and identifier, so every
+// object that lost one is named.
+void CFileSWDE20::Impl::WarnNoTarget(const CSwdeCompiledConversion& conv, const CSwdeRecordWarning& warning) {
+    const COrvString appType(conv.appType);
+    if (reporter.IsTextSuppressed(kWarnRelationWithoutTarget, appType, warning.item.c_str()))
+        return;
+    const std::string& name = conv.rels[static_cast<size_t>(warning.index)].name;
+    COrvString text = SwdeFormatMsg(kMsgRelationWithoutTarget,
+                                    {name.c_str(), warning.item.c_str(), warning.item2.c_str(), appType});
+    reporter.PrintText(text, kWarnRelationWithoutTarget, appType, warning.item.c_str(), true);
 }
 
 // A missing attribute is warned once per type and name. Once the register holds its key it does so for

@@ -41,6 +41,7 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
     COrvError Commit(CSwdeBuiltRecord& record);
     void PrintRecordWarnings(int convIndex, const CSwdeRecord& record);
     void WarnMissingAttr(int convIndex, int attr);
+    void WarnNoTarget(const CSwdeCompiledConversion& conv, const CSwdeRecordWarning& warning);
     void StoreRecordUse(int convIndex, const CSwdeRecord& record);
 
     CFileSWDE20& owner; // its configuration tables, and its reaction to a failed write

@@ -155,10 +155,14 @@ struct AttrContext {
     int index;
 };
 
-void Warn(CSwdeRecord& record, CSwdeRecordWarning::Kind kind, int index, int dictNo = 0,
-          std::string_view item = {}) {
-    CSwdeRecordWarning warning{kind, index, dictNo, std::string(item)};
-    record.warnings.push_back(std::move(warning));
+CSwdeRecordWarning& Warn(CSwdeRecord& record, CSwdeRecordWarning::Kind kind, int index, int dictNo = 0,
+                         std::string_view item = {}) {
+    CSwdeRecordWarning& warning = record.warnings.emplace_back();
+    warning.kind = kind;
+    warning.index = index;
+    warning.dictNo = dictNo;
+    warning.item.assign(item.data(), item.size());
+    return warning;
 }
 
 // A number or a date as its line writes it, into `buf`, by the attribute's forms (its type's, the whole
@@ -249,9 +253,24 @@ COrvError AppendAttributes(const CSwdeObject& object, const CSwdeCompiledConvers
     return COrvError();
 }
 
-// Readers trim the fields of a line: a local identifier of blanks and tabs is an empty one.
+// Readers trim the fields of a line: an identifier of blanks and tabs is an empty one.
 bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
+    for (char c : text) {
+        if (c != ' ' && c != '\t')
+            return false;
+    }
+    return true;
+}
+
+// The WG line of a relation without a local identifier. A relation with no part of a global one either
+// would be an empty reference no reader accepts: it gets no line, and the result is false.
+bool AppendGlobalRel(const std::string& name, const CSwdeRel& rel, CSwdeRecordText& out) {
+    const std::string_view first = SwdeField(rel.globalId1);
+    const std::string_view second = SwdeField(rel.globalId2);
+    if (IsBlank(first) && IsBlank(second))
+        return false;
+    out.AppendParts("  WG, ", std::string_view(name), ", ", first, ", ", second, ";\n");
+    return true;
 }
 
 void AppendRelations(const CSwdeObject& object, const CSwdeCompiledConversion& conv, CSwdeRecord& record) {
@@ -266,11 +285,13 @@ void AppendRelations(const CSwdeObject& object, const CSwdeCompiledConversion& c
         if (!relConv.written)
             continue;
         const std::string_view localId = SwdeField(rel.localId);
-        if (!IsBlank(localId))
+        if (!IsBlank(localId)) {
             record.text.AppendParts("  WL, ", std::string_view(relConv.name), ", ", localId, ";\n");
-        else
-            record.text.AppendParts("  WG, ", std::string_view(relConv.name), ", ", SwdeField(rel.globalId1),
-                                    ", ", SwdeField(rel.globalId2), ";\n");
+        } else if (!AppendGlobalRel(relConv.name, rel, record.text)) {
+            Warn(record, CSwdeRecordWarning::Kind::NoTarget, r, 0, SwdeField(object.ident)).item2 =
+                SwdeField(object.ident2);
+            continue;
+        }
         record.relsUsed.push_back(r);
     }
 }

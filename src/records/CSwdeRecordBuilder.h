@@ -24,10 +24,12 @@ struct CSwdeRecordWarning {
         NoDictValue,   ///< 3028: dictionary `dictNo` has no entry for the host value `item`
         NumberNotHeld, ///< 3051: the type of attribute `index` cannot hold a number
         DateNotHeld,   ///< 3052: the type of attribute `index` cannot hold a date
+        NoTarget,      ///< 3054: relation `index` names no target; `item`, `item2`: the object's identifiers
     } kind;
     int index = -1;
     int dictNo = 0;
     std::string item;
+    std::string item2;
 };
 
 /// A built record: its text (Windows-1250, '\n' line ends) and what it used, and the room the builder
