@@ -308,6 +308,24 @@ TEST_F(WriteFailureTest, TemporaryFileWriteFailureClosesItAndLaterWritesFailToo)
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
 }
 
+// A host that gives up halfway (an exception, an early return) only destroys the exporter: the records
+// stored so far must not stay behind in a temporary file, and the report must reach its file.
+TEST_F(ChannelTest, AnExporterDestroyedUnclosedRemovesItsTemporaryFileAndClosesItsReport) {
+    exporter().objects.Add(CodeConv("X", kBaseRD));
+    ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
+    ASSERT_EQ(exporter().PrintRepHead().GetCode(), 0);
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    CSwdeObject object = Object("X", "1");
+    ASSERT_EQ(exporter().Export(object).GetCode(), 0);
+    const std::string temp = exporter().GetTempPath().c_str();
+    ASSERT_TRUE(FileExists(temp));
+    fx.exporter.reset();
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_FALSE(FileExists(fx.OutPath()));
+    EXPECT_NE(ReadFile(fx.ReportPath()).find("Raport z eksportu pliku w formacie SWDE 2.0."),
+              std::string::npos);
+}
+
 // An exporter owns its files; a copy would share them.
 static_assert(!std::is_copy_constructible_v<CFileSWDE20> && !std::is_copy_assignable_v<CFileSWDE20>);
 
