@@ -39,7 +39,13 @@ std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alp
 
 // --- Checksum and code page ------------------------------------------------------------------------
 
-TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
+// One test per tier, so a run shows which tiers this processor ran and which it skipped.
+class FastChecksumTier : public ::testing::TestWithParam<SwdeCrcTier> {};
+
+TEST_P(FastChecksumTier, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
+    const SwdeCrcTier tier = GetParam();
+    if (!CCRC32::HasTier(tier))
+        GTEST_SKIP() << "this processor lacks the tier";
     std::mt19937 rng(11);
     std::string all(256, '\0');
     for (int i = 0; i < 256; ++i)
@@ -58,22 +64,27 @@ TEST(FastChecksum, BulkUpdateInPiecesOfEveryLengthEqualsTheByteWiseRegister) {
     for (size_t piece : std::vector<size_t>{63, 64, 65, 79, 80, 127, 128, 129, 200, 255, 256, 257, 271, 383,
                                             384, 400, 1000, 3999})
         pieces.push_back(piece);
-    for (SwdeCrcTier tier : {SwdeCrcTier::Table, SwdeCrcTier::Clmul, SwdeCrcTier::WideClmul}) {
-        if (!CCRC32::HasTier(tier))
-            continue; // this processor lacks the tier; CI machines that have it run it
-        for (size_t piece : pieces) {
-            CCRC32 bulk;
-            bulk.reg = 0xFFFFFFFFu;
-            size_t at = 0;
-            for (size_t step = 0; at < data.size(); ++step) {
-                const size_t n = std::min(data.size() - at, piece == 0 ? step % 300 : piece);
-                bulk.Update(data.data() + at, n, tier);
-                at += n;
-            }
-            ASSERT_EQ(bulk.reg, byteWise.reg) << "pieces of " << piece << ", tier " << static_cast<int>(tier);
+    for (size_t piece : pieces) {
+        CCRC32 bulk;
+        bulk.reg = 0xFFFFFFFFu;
+        size_t at = 0;
+        for (size_t step = 0; at < data.size(); ++step) {
+            const size_t n = std::min(data.size() - at, piece == 0 ? step % 300 : piece);
+            bulk.Update(data.data() + at, n, tier);
+            at += n;
         }
+        ASSERT_EQ(bulk.reg, byteWise.reg) << "pieces of " << piece;
     }
 }
+
+std::string CrcTierName(const ::testing::TestParamInfo<SwdeCrcTier>& param) {
+    return param.param == SwdeCrcTier::Table   ? "table"
+           : param.param == SwdeCrcTier::Clmul ? "clmul"
+                                               : "wide_clmul";
+}
+INSTANTIATE_TEST_SUITE_P(Tiers, FastChecksumTier,
+                         ::testing::Values(SwdeCrcTier::Table, SwdeCrcTier::Clmul, SwdeCrcTier::WideClmul),
+                         CrcTierName);
 
 TEST(FastCodePage, ConversionOfEveryLengthAndPositionEqualsTheTable) {
     std::mt19937 rng(5);

@@ -1,5 +1,5 @@
-// The output sink on its own: every tier of its text pass gives what the scalar reference gives, and the
-// records it stored reach the SWDE file as they were stored, with their checksum.
+// The output sink on its own: every tier of its text pass and of its checksum gives what the scalar
+// reference gives, and the records it stored reach the SWDE file as they were stored, with their checksum.
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
@@ -35,35 +35,8 @@ Pass StorePass(SwdeTextTier tier, std::string text, bool crLf, bool padded) {
             done.bareLf};
 }
 
-// Texts of every length up to a few blocks, with line ends, CRs in values and the converted letters at
-// every place of a block.
-TEST(OutputSink, EveryTierOfTheTextPassGivesTheScalarResult) {
-    std::mt19937 rng(7);
-    const std::string alphabet = std::string("ab;, \n\r") + "\x8C\x8F\x9C\x9F\xA5\xB9\xA3\xE6";
-    int compared = 0;
-    for (SwdeTextTier tier : {SwdeTextTier::Sse2, SwdeTextTier::Avx2}) {
-        if (!SwdeHasTextTier(tier))
-            continue; // this processor lacks the tier; CI machines that have it run it
-        for (size_t length = 0; length <= 100; ++length) {
-            for (int round = 0; round < 20; ++round) {
-                std::string text(length, ' ');
-                for (char& c : text)
-                    c = alphabet[rng() % (rng() % 4 == 0 ? alphabet.size() : 4)];
-                for (bool crLf : {false, true}) {
-                    for (bool padded : {false, true}) {
-                        const Pass scalar = StorePass(SwdeTextTier::Scalar, text, crLf, padded);
-                        const Pass vector = StorePass(tier, text, crLf, padded);
-                        ASSERT_EQ(vector.text, scalar.text) << length;
-                        ASSERT_EQ(vector.stored, scalar.stored) << length;
-                        ASSERT_EQ(vector.kept, scalar.kept) << length;
-                        ASSERT_EQ(vector.bareLf, scalar.bareLf) << length;
-                        ++compared;
-                    }
-                }
-            }
-        }
-    }
-    // The scalar pass itself, against the rule.
+// The scalar pass against the rule.
+TEST(OutputSink, TheScalarTextPassConvertsLettersAndLineEndsAndKeepsAllButLineEnds) {
     const Pass rule = StorePass(SwdeTextTier::Scalar, "a\x8C\nb\r\n", true, false);
     EXPECT_EQ(rule.text, "a\xA6\nb\r\n");
     EXPECT_EQ(rule.stored, "a\xA6\r\nb\r\r\n");
@@ -71,8 +44,122 @@ TEST(OutputSink, EveryTierOfTheTextPassGivesTheScalarResult) {
                          "b");
     EXPECT_FALSE(rule.bareLf);
     EXPECT_TRUE(StorePass(SwdeTextTier::Scalar, "a\n", false, false).bareLf);
-    RecordProperty("compared", compared);
 }
+
+// The tiers a test forces, one test each, so a run shows which ones this processor ran and which it
+// skipped.
+class TextPassTier : public ::testing::TestWithParam<SwdeTextTier> {};
+
+// Texts of every length up to a few blocks, with line ends, CRs in values and the converted letters at
+// every place of a block.
+TEST_P(TextPassTier, GivesTheScalarResult) {
+    const SwdeTextTier tier = GetParam();
+    if (!SwdeHasTextTier(tier))
+        GTEST_SKIP() << "this processor lacks the tier";
+    std::mt19937 rng(7);
+    const std::string alphabet = std::string("ab;, \n\r") + "\x8C\x8F\x9C\x9F\xA5\xB9\xA3\xE6";
+    for (size_t length = 0; length <= 100; ++length) {
+        for (int round = 0; round < 20; ++round) {
+            std::string text(length, ' ');
+            for (char& c : text)
+                c = alphabet[rng() % (rng() % 4 == 0 ? alphabet.size() : 4)];
+            for (bool crLf : {false, true}) {
+                for (bool padded : {false, true}) {
+                    const Pass scalar = StorePass(SwdeTextTier::Scalar, text, crLf, padded);
+                    const Pass vector = StorePass(tier, text, crLf, padded);
+                    ASSERT_EQ(vector.text, scalar.text) << length;
+                    ASSERT_EQ(vector.stored, scalar.stored) << length;
+                    ASSERT_EQ(vector.kept, scalar.kept) << length;
+                    ASSERT_EQ(vector.bareLf, scalar.bareLf) << length;
+                }
+            }
+        }
+    }
+}
+
+std::string TextTierName(const ::testing::TestParamInfo<SwdeTextTier>& param) {
+    return param.param == SwdeTextTier::Sse2 ? "sse2" : "avx2";
+}
+INSTANTIATE_TEST_SUITE_P(Forced, TextPassTier, ::testing::Values(SwdeTextTier::Sse2, SwdeTextTier::Avx2),
+                         TextTierName);
+
+// The whole sink with each vector tier forced alone, the other job on its scalar reference.
+struct Tiers {
+    const char* what;
+    SwdeTextTier text;
+    SwdeCrcTier crc;
+};
+const Tiers kVectorTiers[] = {
+    {"sse2", SwdeTextTier::Sse2, SwdeCrcTier::Table},
+    {"avx2", SwdeTextTier::Avx2, SwdeCrcTier::Table},
+    {"clmul", SwdeTextTier::Scalar, SwdeCrcTier::Clmul},
+    {"wide_clmul", SwdeTextTier::Scalar, SwdeCrcTier::WideClmul},
+};
+
+class OutputSinkTier : public ::testing::TestWithParam<Tiers> {
+protected:
+    void SetUp() override {
+        if (!SwdeHasTextTier(GetParam().text) || !CCRC32::HasTier(GetParam().crc))
+            GTEST_SKIP() << "this processor lacks the tier";
+    }
+};
+
+// A file assembled as the exporter assembles it: the header line, the stored records, the end and the
+// checksum line.
+std::string AssembledFile(SwdeTextTier text, SwdeCrcTier crc, const std::vector<std::string>& records) {
+    ScratchDir dir;
+    CSwdeFileIO io;
+    CSwdeOutputSink sink(io);
+    sink.SetTiers(text, crc);
+    EXPECT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+    for (const std::string& stored : records) {
+        CSwdeRecordText record;
+        record.append(stored);
+        EXPECT_TRUE(sink.StoreRecord(record));
+    }
+    EXPECT_TRUE(sink.FlushTemp());
+    EXPECT_EQ(sink.Close(sink.TempPath()).GetCode(), 0);
+    const std::string out = dir.File("out.swd");
+    EXPECT_EQ(sink.OpenFile(out.c_str()).GetCode(), 0);
+    sink.StartChecksum();
+    std::string head = "SWDE.w.2.00.(C) GUGiK 2000;\nSO;\n";
+    std::string end = "SX;\nSWDEXC,";
+    EXPECT_TRUE(sink.WriteLine(head.data(), head.size(), true));
+    bool writeFailed = false;
+    COrvError kept;
+    EXPECT_EQ(sink.CopyRecords(writeFailed, kept).GetCode(), 0);
+    EXPECT_TRUE(sink.WriteLine(end.data(), end.size(), true));
+    EXPECT_TRUE(sink.WriteChecksumLine());
+    EXPECT_EQ(sink.Close(out.c_str()).GetCode(), 0);
+    return ReadFile(out);
+}
+
+// Enough records for several blocks of the temporary file and several batches of the checksum.
+TEST_P(OutputSinkTier, AFileAssembledWithTheTierIsTheScalarOne) {
+    std::mt19937 rng(3);
+    const std::string alphabet = std::string("abc ;,\r") + "\x8C\x9C\xA5\xB9";
+    std::vector<std::string> records;
+    for (size_t bytes = 0; bytes < 600000;) {
+        std::string record = "RD,,X,1,,12;\n";
+        for (int lines = static_cast<int>(rng() % 6); lines > 0; --lines) {
+            record += "  D, A, D,";
+            for (size_t n = rng() % 80; n > 0; --n)
+                record += alphabet[rng() % alphabet.size()];
+            record += "\n";
+        }
+        record += "X;\n";
+        bytes += record.size();
+        records.push_back(std::move(record));
+    }
+    const std::string scalar = AssembledFile(SwdeTextTier::Scalar, SwdeCrcTier::Table, records);
+    ASSERT_GT(scalar.size(), 600000u);
+    EXPECT_TRUE(AssembledFile(GetParam().text, GetParam().crc, records) == scalar);
+}
+
+std::string TierName(const ::testing::TestParamInfo<Tiers>& param) {
+    return param.param.what;
+}
+INSTANTIATE_TEST_SUITE_P(Forced, OutputSinkTier, ::testing::ValuesIn(kVectorTiers), TierName);
 
 // The close trusts the checksum of what it stored, so a temporary file that no longer holds it is a
 // read error rather than a file with a wrong checksum.
