@@ -36,13 +36,14 @@ std::string DirOf(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: swde20_run_library CONFIGDIR COUNT OUTPUT [SEED]\n");
+        std::fprintf(stderr, "usage: swde20_run_library CONFIGDIR COUNT OUTPUT [SEED [full-precision]]\n");
         return 2;
     }
     const std::string sysDir = std::string(argv[1]) + "/";
     const unsigned long long count = std::strtoull(argv[2], nullptr, 10);
     const std::string output = argv[3];
     const unsigned long long seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 20150307;
+    const bool fullPrecision = argc > 5 && std::string(argv[5]) == "full-precision";
 
     COrvArray<CSwdeSNItemVal> snItems;
     const int hostNumber = 0;
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         return Fail("export", err);
     inLibrary += Clock::now() - t0;
 
-    swdesynth::CSynthData data(seed);
+    swdesynth::CSynthData data(seed, fullPrecision);
     CSwdeObject object;
     long rejected = 0;
     for (unsigned long long i = 0; i < count; ++i) {

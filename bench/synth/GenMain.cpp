@@ -2,7 +2,7 @@
 // identification number file (swde-id.ini), the objects as JSON Lines (objects.jsonl) and, when built
 // with GDAL, as a GeoPackage (objects.gpkg).
 //
-//     swde20_gen COUNT OUTDIR [SEED] [--no-gpkg]
+//     swde20_gen COUNT OUTDIR [SEED] [--no-gpkg] [--full-precision]
 #include "JsonLinesWriter.h"
 #include "SynthData.h"
 #if defined(SWDE20_HAVE_GDAL)
@@ -33,14 +33,17 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     if (argc < 3)
-        return Fail("usage: swde20_gen COUNT OUTDIR [SEED] [--no-gpkg]");
+        return Fail("usage: swde20_gen COUNT OUTDIR [SEED] [--no-gpkg] [--full-precision]");
     const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
     const std::string dir = std::string(argv[2]) + "/";
     unsigned long long seed = 20150307;
     bool gpkg = true;
+    bool fullPrecision = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-gpkg") == 0)
             gpkg = false;
+        else if (std::strcmp(argv[i], "--full-precision") == 0)
+            fullPrecision = true;
         else
             seed = std::strtoull(argv[i], nullptr, 10);
     }
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
 #else
     (void)gpkg;
 #endif
-    swdesynth::CSynthData data(seed);
+    swdesynth::CSynthData data(seed, fullPrecision);
     CSwdeObject object;
     std::string lines;
     for (unsigned long long i = 0; i < count; ++i) {

@@ -56,14 +56,20 @@ std::string IdFileText();
 /// Generator of the data set's objects.
 class CSynthData {
 public:
-    explicit CSynthData(uint64_t seed_) : seed(seed_) {}
+    /// With `fullPrecision`, every coordinate carries all the digits of a double, as reprojected data does,
+    /// instead of centimetres.
+    explicit CSynthData(uint64_t seed_, bool fullPrecision_ = false)
+        : seed(seed_), fullPrecision(fullPrecision_) {}
     /// Fills `object` (texts in Windows-1250) with object `index` of the data set.
     void Make(uint64_t index, CSwdeObject& object) const;
     /// The object type of object `index`.
     static const SynthType& TypeOf(uint64_t index);
 
 private:
+    void MakeSurveyed(uint64_t index, CSwdeObject& object) const;
+
     uint64_t seed;
+    bool fullPrecision;
 };
 
 } // namespace swdesynth

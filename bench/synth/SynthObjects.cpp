@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace swdesynth {
@@ -390,7 +391,32 @@ const SynthType& CSynthData::TypeOf(uint64_t index) {
     return Types()[type];
 }
 
+namespace {
+
+// A coordinate moved by less than a centimetre, by an amount that depends on the coordinate alone, so that
+// a vertex repeated to close a contour stays the same as its first.
+double Reprojected(double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= bits >> 31;
+    bits *= 0x9E3779B97F4A7C15ull;
+    bits ^= bits >> 29;
+    return v + 0.01 * static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
+} // namespace
+
 void CSynthData::Make(uint64_t index, CSwdeObject& object) const {
+    MakeSurveyed(index, object);
+    if (!fullPrecision)
+        return;
+    for (CSwdeVertex& vertex : object.vertices) {
+        vertex.pos.x = Reprojected(vertex.pos.x);
+        vertex.pos.y = Reprojected(vertex.pos.y);
+    }
+}
+
+void CSynthData::MakeSurveyed(uint64_t index, CSwdeObject& object) const {
     Rng rng(seed ^ (index * 0xD1B54A32D192ED03ull));
     const uint64_t cycle = index / kCycle;
     uint64_t slot = index % kCycle;
