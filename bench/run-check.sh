@@ -17,12 +17,15 @@ data="$build/check-county/$count"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSWDE20_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target swde20_gen swde-export swde-check >/dev/null
-if [ ! -f "$data/county.swd" ]; then
+format=3 # of the generated county; a county of another format is made again
+if [ ! -f "$data/county.swd" ] || [ "$(cat "$data/format" 2>/dev/null)" != "$count $format" ]; then
+    rm -rf "$data"
     mkdir -p "$data"
     "$build/bench/swde20_gen" "$count" "$data" --no-gpkg >/dev/null
     "$build/cli/swde-export" -q -c "$data/swde.ini" -o "$data/county.swd" --coord-sys 2000-6 \
         --timestamp 2015-03-07T09:05:03 "$data/objects.jsonl" || [ $? -eq 3 ]
     rm -f "$data/objects.jsonl"
+    echo "$count $format" >"$data/format"
 fi
 size=$(stat -c %s "$data/county.swd")
 

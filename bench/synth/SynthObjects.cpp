@@ -275,6 +275,7 @@ void MakeParcel(uint64_t parcel, Rng& rng, CSwdeObject& object) {
     a.Text("G5NZD", Cp1250(rng.Pick(kPlaces)), 0.1);
     a.Dates();
 
+    // Documents and registry units are not in the file, so their relations are global.
     Rels r(object);
     if (rng.Chance(0.7))
         r.Local("G5RADR", Ident("ADR", parcel * kAddressesPerCycle / kParcelsPerCycle));
@@ -282,7 +283,7 @@ void MakeParcel(uint64_t parcel, Rng& rng, CSwdeObject& object) {
         r.Global("G5RPWŁ", "PL.PZGiK.994", Format("PWL.%d", rng.Int(1, 200000)));
     r.Global("G5RKRG", "PL.PZGiK.994", Format("P.1412.%d.%d", rng.Int(1995, 2015), rng.Int(1, 3000)));
     if (rng.Chance(0.8))
-        r.Local("G5RJDR", Format("JDR.%d", rng.Int(1, 90000)));
+        r.Global("G5RJDR", "PL.PZGiK.994", Format("JDR.%d", rng.Int(1, 90000)));
 }
 
 // Buildings are small rings within their parcel; some have a courtyard.
@@ -324,9 +325,9 @@ void MakeBuilding(uint64_t building, Rng& rng, CSwdeObject& object) {
         r.Global("G5RPWŁ", "PL.PZGiK.994", Format("PWL.%d", rng.Int(1, 200000)));
     r.Global("G5RKRG", "PL.PZGiK.994", Format("P.1412.%d.%d", rng.Int(1995, 2015), rng.Int(1, 3000)));
     if (rng.Chance(0.2))
-        r.Local("G5RDOK", Format("DOK.%d", rng.Int(1, 50000)));
+        r.Global("G5RDOK", "PL.PZGiK.994", Format("DOK.%d", rng.Int(1, 50000)));
     if (rng.Chance(0.5))
-        r.Local("G5RJDR", Format("JDR.%d", rng.Int(1, 90000)));
+        r.Global("G5RJDR", "PL.PZGiK.994", Format("JDR.%d", rng.Int(1, 90000)));
     r.Local("G5RDZE", Ident("DZE", parcel));
 }
 
