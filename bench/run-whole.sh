@@ -11,7 +11,7 @@
 #
 # COUNTS="100000 1000000 1000000:full" (a count with ":full" is of the full-precision shape, made without
 # a GeoPackage), THREADS="1 2 4 8" (the --threads of the JSON Lines rows; the GeoPackage row runs with
-# --threads 4).
+# --threads 4), OGR2OGR=0 (leaves the ogr2ogr row out, for quicker runs).
 #
 # A manual command, not part of the test suite. Needs GNU time (/usr/bin/time) and, for the GeoPackage
 # rows, GDAL (libgdal-dev, gdal-bin). The generated data is kept under BUILD_DIR/whole and made again only
@@ -188,9 +188,11 @@ for entry in $counts; do
                     --threads 4 "${options[@]}" "$data/objects.gpkg"
                 keep gpkg "$secs" "$peak" "$share"
             fi
-            measure - bash -c "$convert" _ "$data" "$layers"
-            keep ogr "$secs" "$peak"
-            rm -f "$data"/*.geojson
+            if [ "${OGR2OGR:-1}" = 1 ]; then
+                measure - bash -c "$convert" _ "$data" "$layers"
+                keep ogr "$secs" "$peak"
+                rm -f "$data"/*.geojson
+            fi
         fi
         floor_runs
     done
@@ -206,7 +208,7 @@ for entry in $counts; do
         table_row "$label" "GDAL's bare read of the GeoPackage" gdal "not built"
         table_row "$label" "swde-export from GeoPackage, --threads 4" gpkg "$gpkg_note"
         table_row "" "  (against GDAL's bare read)" gpkg "$gpkg_note" gdal
-        table_row "$label" "ogr2ogr -f GeoJSON (every layer)" ogr "not built"
+        table_row "$label" "ogr2ogr -f GeoJSON (every layer)" ogr "not run"
     fi
     for key in lib jsonl4 gpkg ogr; do
         [ -z "${best_peak[$key]:-}" ] || peaks[$key,$entry]=${best_peak[$key]}
