@@ -445,15 +445,23 @@ bool CExportRun::InputError(const std::string& message) {
     return true;
 }
 
-// A source's warnings (its driver's among them) count as the exporter's do; its other notes (such as a
-// reprojection) only inform. Notes of opening the source wait for the report.
+// A source's warnings (its driver's among them) count as the exporter's do and go into the report as
+// warnings; its other notes (such as a reprojection) only inform, and go in as text, as the exporter's
+// own notices do. Notes of opening the source wait for the report.
 void CExportRun::SourceNote(const std::string& utf8) {
     bool warning = utf8.rfind(kWarningNote, 0) == 0 || utf8.rfind("GDAL: ", 0) == 0;
     sourceWarnings += warning ? 1 : 0;
     if (++notes > kListedNotes)
         return;
     std::string key = Key(std::to_string(notes).c_str());
-    auto report = [this, utf8, key, warning] { ReportToolError(utf8, Key("note").c_str(), key, warning); };
+    auto report = [this, utf8, key, warning] {
+        if (warning) {
+            ReportToolError(utf8, Key("note").c_str(), key, true);
+        } else if (exporter) {
+            COrvString text(ToolTextForReport(utf8));
+            exporter->PrintErrMsg(text, 0, Key("note").c_str(), key.c_str(), true);
+        }
+    };
     if (reportOpen)
         report();
     else

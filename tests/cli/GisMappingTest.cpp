@@ -259,6 +259,20 @@ std::string ZoneSixPoint() {
     return line;
 }
 
+// The line of `report` before the one that holds `text`, without its line end.
+std::string LineBefore(const std::string& report, const std::string& text) {
+    const size_t at = report.find(text);
+    const size_t start = at == std::string::npos ? at : report.rfind('\n', at);
+    if (start == std::string::npos || start == 0)
+        return "(no line before " + text + ")";
+    const size_t before = report.rfind('\n', start - 1);
+    std::string line = report.substr(before == std::string::npos ? 0 : before + 1,
+                                     start - (before == std::string::npos ? 0 : before + 1));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 TEST_P(GisSystem, WritesTheSystemOfTheFile) {
     const SystemCase& c = GetParam();
     char wkt[64];
@@ -276,7 +290,14 @@ TEST_P(GisSystem, WritesTheSystemOfTheFile) {
         at = at == std::string::npos ? at : r.err.find(part, at);
         EXPECT_NE(at, std::string::npos) << part << "\n" << r.err;
     }
-    EXPECT_TRUE(Contains(Report(), c.note.front().substr(c.note.front().find("layer")))) << Report();
+    const std::string noted = c.note.front().substr(c.note.front().find("layer"));
+    EXPECT_TRUE(Contains(Report(), noted)) << Report();
+    // A warning under the report's caption of warnings, a note as a line of text of its own.
+    const bool warning = c.note.front().rfind("warning: ", 0) == 0;
+    EXPECT_EQ(LineBefore(Report(), noted), warning ? "Ostrze\xBF"
+                                                     "enie:"
+                                                   : "")
+        << Report();
     std::string records = Records();
     if (c.reprojected) {
         EXPECT_TRUE(Contains(records, ZoneSixPoint())) << ZoneSixPoint() << "\n" << records;
