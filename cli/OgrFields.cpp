@@ -339,18 +339,24 @@ bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::str
 // Without a mapping every field is planned, but only the attributes the object's conversion writes are
 // read: a field nobody exports can hold any text. The code is known once the general part is filled,
 // which comes first in the plan's order of roles only when the code is a field; so each field asks.
-bool COgrFieldMap::Exported(const Field& field, const std::string& appCode) const {
+bool COgrFieldMap::Exported(const Field& field, std::string_view appCode) const {
     if (!configNames)
         return true;
     if (!lastLooked || lastCode != appCode) {
-        lastCode = appCode;
+        lastCode.assign(appCode);
         lastObject = configNames->Find(SwdeCp1250ToUtf8(appCode));
         lastLooked = true;
+        // Whether the conversion writes a field is asked for every feature: remembered for the code.
+        exportedByField.assign(fields.size(), -1);
     }
     if (!lastObject)
         return false; // the exporter rejects the object for its code whatever it holds
-    std::string code = SwdeCp1250ToUtf8(field.code);
-    return field.role == Role::Attr ? lastObject->HasAttr(code) : lastObject->HasRel(code);
+    signed char& exported = exportedByField[static_cast<size_t>(&field - fields.data())];
+    if (exported < 0) {
+        std::string code = SwdeCp1250ToUtf8(field.code);
+        exported = (field.role == Role::Attr ? lastObject->HasAttr(code) : lastObject->HasRel(code)) ? 1 : 0;
+    }
+    return exported == 1;
 }
 
 bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwdeObject& object,
@@ -373,7 +379,7 @@ bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwd
         problem = field.codeProblem;
         return false;
     }
-    if (!Exported(field, std::string(SwdeField(object.appCode)))) {
+    if (!Exported(field, SwdeField(object.appCode))) {
         // A relation the object's conversion lacks is still named, so that the exporter warns of it as it
         // warns of any such relation; its identifiers, never written, are not read.
         if (field.role != Role::Attr && lastObject) {

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,7 @@ private:
                  std::string& problem) const;
     bool ConvertLineField(const std::string& utf8, size_t width, const std::string& name, std::string& out,
                           std::string& problem) const;
-    bool Exported(const Field& field, const std::string& appCode) const;
+    bool Exported(const Field& field, std::string_view appCode) const;
 
     std::vector<Field> fields;
     bool hasCodeField = false;
@@ -103,4 +104,5 @@ private:
     mutable std::string lastCode;
     mutable const SwdeConfigNames::Object* lastObject = nullptr;
     mutable bool lastLooked = false;
+    mutable std::vector<signed char> exportedByField; // for that code: 1 written, 0 not, -1 not asked yet
 };
