@@ -6,6 +6,7 @@
 #include "ConfigNames.h"
 #include "CoordSystems.h"
 #include "LayerMapping.h"
+#include "RecordBuilding.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
@@ -14,7 +15,6 @@
 #include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -233,18 +233,6 @@ int CSwdeExportSession::BaseOf(const std::string& utf8Code) {
     return conv ? conv->baseType : 0;
 }
 
-void CSwdeExportSession::RoundCoordinates(CSwdeObject& object) const {
-    if (settings.precision < 0)
-        return;
-    const double scale = std::pow(10.0, settings.precision);
-    for (CSwdeVertex& vertex : object.vertices) {
-        for (double* value : {&vertex.pos.x, &vertex.pos.y, &vertex.pos.z}) {
-            if (std::isfinite(*value) && *value < kSwdeNoValue)
-                *value = std::round(*value * scale) / scale;
-        }
-    }
-}
-
 // Identifiers and land-use values that the configuration builds from other attributes are computed
 // before the object is exported, as swde-export does.
 COrvError CSwdeExportSession::ComputeValues(CSwdeObject& object) {
@@ -273,7 +261,7 @@ bool CSwdeExportSession::Export(CSwdeObject& object, const std::string& where, s
         problem = "the export has failed before";
         return false;
     }
-    RoundCoordinates(object);
+    ToolRoundCoordinates(object, settings.precision);
     COrvError error = ComputeValues(object);
     if (error.GetCode() == 0)
         error = exporter->Export(object);

@@ -81,7 +81,6 @@ private:
     void TakeSnItems(const SwdeSnMetadata& sn);
     bool LeftToWriter(const std::string& name, const std::string& value) const;
     COrvError ComputeValues(CSwdeObject& object);
-    void RoundCoordinates(CSwdeObject& object) const;
     void Abandon();
 
     SwdeWriteSettings settings;
