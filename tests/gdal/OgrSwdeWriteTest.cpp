@@ -165,3 +165,14 @@ TEST_F(SwdeWrite, LayersTheMappingLeavesOutAreNotWritten) {
 }
 
 } // namespace
+
+// Coordinates carried to all their digits by a reprojection are written rounded to PRECISION decimals.
+TEST_F(SwdeWrite, PrecisionRoundsTheCoordinatesWritten) {
+    GisLayer points = Points();
+    points.features[0].wkt = "POINT Z (6543100.004999 5712100.125001 187.25)";
+    Source({points});
+    ASSERT_TRUE(Write()) << errors;
+    EXPECT_TRUE(Contains(Output(), "P, G, 5712100.125001,6543100.004999,187.25;")) << Output();
+    ASSERT_TRUE(Write({"-dsco", "PRECISION=2"})) << errors;
+    EXPECT_TRUE(Contains(Output(), "P, G, 5712100.13,6543100,187.25;")) << Output();
+}
