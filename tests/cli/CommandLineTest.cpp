@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClockCase{{"--timestamp", "2015-03-07T09:05:03"}, nullptr, true, {2015, 3, 7, 9, 5, 3}},
                       ClockCase{{}, "1425719103", true, {2015, 3, 7, 9, 5, 3}},
                       ClockCase{{}, "0", true, {1970, 1, 1, 0, 0, 0}},
+                      // Leap days of a century year and of a 400th year, and dates Windows' gmtime refuses.
+                      ClockCase{{}, "951782400", true, {2000, 2, 29, 0, 0, 0}},
+                      ClockCase{{}, "4107542399", true, {2100, 2, 28, 23, 59, 59}},
+                      ClockCase{{}, "32535216000", true, {3001, 1, 1, 0, 0, 0}},
+                      ClockCase{{}, "253402300799", true, {9999, 12, 31, 23, 59, 59}},
                       ClockCase{{"--timestamp", "2020-02-29T23:59:59"}, "0", true, {2020, 2, 29, 23, 59, 59}},
                       ClockCase{{}, "", false, {}}, ClockCase{{}, nullptr, false, {}}));
 
