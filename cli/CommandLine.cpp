@@ -540,6 +540,8 @@ int ParseCommandLine(int argc, const char* const* argv, const char* sourceDateEp
             : "Writes an SWDE 2.0 file from host objects given as JSON Lines.",
         "swde-export"};
     app.get_formatter()->column_width(32);
+    // Off on every system: on Windows, CLI11 would take a path such as /data/objects.jsonl for an option.
+    app.allow_windows_style_options(false);
     RawArguments raw;
     AddFileOptions(app, options);
     AddSourceOptions(app, options, raw);

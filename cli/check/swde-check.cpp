@@ -93,6 +93,8 @@ std::string Description() {
 
 int main(int argc, char** argv) {
     CLI::App app{Description(), "swde-check"};
+    // A path such as /data/out.swd is a file on every system, never a Windows-style option.
+    app.allow_windows_style_options(false);
     Options options;
     app.add_option("FILE", options.files, "SWDE 2.0 file to check (- for the standard input)")->required();
     app.add_flag("-q,--quiet", options.quiet, "Print only the errors: no warnings and no summary");
