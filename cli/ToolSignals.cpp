@@ -1,12 +1,23 @@
 // The handlers touch nothing but what a signal handler may: flags of type sig_atomic_t, lock-free
 // atomics, unlink, write, alarm and _exit. The registered paths are fixed buffers, each published by its
 // flag only once it is written.
+//
+// On Windows, Ctrl+C and Ctrl+Break at the console count as SIGINT, and closing the console, a logoff or
+// a shutdown as SIGTERM. Windows calls the handler in a thread of its own, which waits out the grace
+// period itself; there is no SIGHUP, SIGPIPE or SIGXFSZ there, and no mask to block them with.
 #include "ToolSignals.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +33,11 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler"
 
 volatile sig_atomic_t stopSignal = 0;
 
+#if defined(_WIN32)
+void WriteText(const char* text) {
+    (void)::_write(2, text, static_cast<unsigned>(std::strlen(text)));
+}
+#else
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void WriteText(const char* text) {
@@ -36,13 +52,18 @@ void WriteText(const char* text) {
         length -= static_cast<size_t>(n);
     }
 }
+#endif
 
 // Ends the process at once: what the run was doing is not finished, so nothing but the files registered
 // is touched, and the exit skips every destructor and atexit handler.
 [[noreturn]] void EndAtOnce(int signal, const char* why) {
     for (Slot& slot : slots) {
         if (slot.used.load(std::memory_order_acquire))
-            (void)::unlink(slot.path);
+#if defined(_WIN32)
+            (void)std::remove(slot.path);
+#else
+            (void)::unlink(slot.path); // remove() is not async-signal-safe
+#endif
     }
     WriteText("swde-export: interrupted by ");
     WriteText(ToolSignalName(signal));
@@ -51,6 +72,16 @@ void WriteText(const char* text) {
     ::_exit(ToolSignalStatus(signal));
 }
 
+#if defined(_WIN32)
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    const int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+    if (stopSignal != 0)
+        EndAtOnce(signal, " a second time");
+    stopSignal = signal;
+    ::Sleep(kToolSignalGrace * 1000);
+    EndAtOnce(signal, ", and the run did not stop in time");
+}
+#else
 extern "C" void OnStopSignal(int signal) {
     if (stopSignal != 0)
         EndAtOnce(signal, " a second time");
@@ -73,15 +104,20 @@ void Install(int signal, void (*handler)(int)) {
     action.sa_flags = 0;
     (void)::sigaction(signal, &action, nullptr);
 }
+#endif
 
 } // namespace
 
 void ToolCatchSignals() {
+#if defined(_WIN32)
+    (void)::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
     for (int signal : kStopSignals)
         Install(signal, OnStopSignal);
     Install(SIGALRM, OnGraceOver);
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 int ToolStopSignal() {
@@ -94,8 +130,10 @@ const char* ToolSignalName(int signal) {
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
+#if defined(SIGHUP)
     case SIGHUP:
         return "SIGHUP";
+#endif
     default:
         return "a signal";
     }
@@ -123,6 +161,11 @@ void ToolForgetOnSignal(int slot) {
         slots[slot].used.store(false, std::memory_order_release);
 }
 
+#if defined(_WIN32)
+CSignalBlock::CSignalBlock() = default;
+
+CSignalBlock::~CSignalBlock() = default;
+#else
 CSignalBlock::CSignalBlock() {
     sigset_t block;
     sigemptyset(&block);
@@ -135,3 +178,4 @@ CSignalBlock::CSignalBlock() {
 CSignalBlock::~CSignalBlock() {
     (void)::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
+#endif

@@ -2,7 +2,7 @@
 // it is noted here, the run looks at it between its steps and ends in order, removing its temporary
 // files and saying so in the report. A second one, or a run that has not ended within a grace period
 // (a source that never answers), ends the process at once from the handler, which removes the files
-// registered here first. POSIX only, as the tool is.
+// registered here first.
 #pragma once
 
 #include <signal.h>
@@ -38,6 +38,8 @@ public:
     CSignalBlock(const CSignalBlock&) = delete;
     CSignalBlock& operator=(const CSignalBlock&) = delete;
 
+#if !defined(_WIN32)
 private:
     sigset_t saved; // the thread's previous mask
+#endif
 };
