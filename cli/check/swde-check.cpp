@@ -12,6 +12,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef SWDE_CHECK_GEOS_VERSION
 #define SWDE_CHECK_GEOS_VERSION ""
@@ -95,6 +99,11 @@ int main(int argc, char** argv) {
     CLI::App app{Description(), "swde-check"};
     // A path such as /data/out.swd is a file on every system, never a Windows-style option.
     app.allow_windows_style_options(false);
+#if defined(_WIN32)
+    // Text mode would end the file at a byte 0x1A, and print CR LF where every other system prints LF.
+    for (int fd = 0; fd < 3; ++fd)
+        (void)::_setmode(fd, _O_BINARY);
+#endif
     Options options;
     app.add_option("FILE", options.files, "SWDE 2.0 file to check (- for the standard input)")->required();
     app.add_flag("-q,--quiet", options.quiet, "Print only the errors: no warnings and no summary");

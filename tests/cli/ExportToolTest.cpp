@@ -394,6 +394,16 @@ TEST_F(ExportTool, SkipFailuresReportsAndCountsTheSkippedLines) {
     EXPECT_FALSE(Contains(out, "G5PZG")) << out;
 }
 
+// Standard input is read in binary mode: a byte 0x1A, which ends a stream in Windows' text mode, is a
+// line like any other, and the objects after it are read.
+TEST_F(ExportTool, StandardInputIsReadPastAByte0x1A) {
+    ToolResult r = RunTool(dir.Path(), Args({"--skip-failures", "-"}), kKlu + "\n\x1A\n" + kAdr + "\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "2 objects read, 2 exported, 0 rejected, 1 input line skipped")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "<stdin>:2: expected a JSON object (line skipped)")) << r.err;
+    EXPECT_TRUE(Contains(Output(), "G5ADR,ADR.1"));
+}
+
 // Rejections of different objects are all reported, each with its object and input line.
 TEST_F(ExportTool, EveryRejectedObjectIsReportedAndTheRunEndsWith3) {
     std::string input = R"({"appCode": "G5XYZ", "ident": "X.1"})"
