@@ -6,6 +6,7 @@
 #include "LayerMapping.h"
 #include "OutputTarget.h"
 #include "StandardStreams.h"
+#include "ToolPaths.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 #include "swde20/CSwdeClock.h"
@@ -240,9 +241,9 @@ bool Paths(const ExportOptions& options, UsageError& usage) {
                      ", which is no file; name the report with --report");
     if (options.input == "-" && !(problem = ToolStandardInputProblem()).empty())
         return usage("INPUT -: " + problem);
-    if (!options.tempDir.empty() && !std::filesystem::is_directory(options.tempDir, ec))
+    if (!options.tempDir.empty() && !std::filesystem::is_directory(ToolFsPath(options.tempDir), ec))
         return usage("--temp-dir " + options.tempDir + ": not a directory");
-    if (!options.altDir.empty() && !std::filesystem::is_directory(options.altDir, ec))
+    if (!options.altDir.empty() && !std::filesystem::is_directory(ToolFsPath(options.altDir), ec))
         return usage("--alt-dir " + options.altDir + ": not a directory");
     return true;
 }
@@ -275,14 +276,25 @@ bool LooksLikeConnection(const std::string& input) {
     return input.find(':') != std::string::npos || input.rfind("/vsi", 0) == 0;
 }
 
+// CLI::ExistingFile's test with the path read as UTF-8, which CLI11 does not do on Windows.
+std::string ExistingFileProblem(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(ToolFsPath(path), ec);
+    if (!std::filesystem::exists(status))
+        return "File does not exist: " + path;
+    if (std::filesystem::is_directory(status))
+        return "File is actually a directory: " + path;
+    return std::string();
+}
+
 // JSON Lines come from a file or standard input; a GIS source may also be a directory or a connection.
 const CLI::Validator kInputCheck(
     [](std::string& value) {
         std::error_code ec;
-        if (value == "-" ||
-            (GisInputAvailable() && (std::filesystem::exists(value, ec) || LooksLikeConnection(value))))
+        if (value == "-" || (GisInputAvailable() &&
+                             (std::filesystem::exists(ToolFsPath(value), ec) || LooksLikeConnection(value))))
             return std::string();
-        return CLI::ExistingFile(value);
+        return ExistingFileProblem(value);
     },
     "");
 
@@ -485,7 +497,7 @@ bool SourceSettings(const RawArguments& raw, ExportOptions& options, UsageError&
             return usage(raw.gisGiven.front() + ": applies to GIS sources, but INPUT is read as JSON Lines "
                                                 "(--input-format gis reads it as a GIS source)");
         std::string input = options.input;
-        std::string missing = input == "-" ? std::string() : CLI::ExistingFile(input);
+        std::string missing = input == "-" ? std::string() : ExistingFileProblem(input);
         return missing.empty() || usage("INPUT: " + missing);
     }
     if (options.input == "-")

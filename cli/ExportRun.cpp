@@ -56,7 +56,7 @@ std::string Key(const char* name) {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
+    return !path.empty() && std::filesystem::exists(ToolFsPath(path), ec);
 }
 
 std::string Counted(long count, const char* noun) {
@@ -654,7 +654,7 @@ bool CExportRun::Assemble() {
             ReportToolError("the system's reason: " + why, Key("output").c_str(), Key("reason"));
         std::string where;
         std::error_code ec;
-        if (std::filesystem::file_size(files.PendingPath(), ec) > 0 && !ec) {
+        if (std::filesystem::file_size(ToolFsPath(files.PendingPath()), ec) > 0 && !ec) {
             files.KeepPending();
             where += "; the incomplete file is " + files.PendingPath();
         }

@@ -5,6 +5,7 @@
 #include "JsonLinesPipeline.h"
 #include "JsonLinesReader.h"
 #include "ThreadedSource.h"
+#include "ToolPaths.h"
 
 #ifdef SWDE20_HAVE_GDAL
 #include "GisModule.h"
@@ -67,9 +68,10 @@ std::unique_ptr<CInputSource> OpenJsonLines(const ExportOptions& options, std::s
     auto reader = std::make_unique<CJsonLinesFile>(stream, InputDisplayName(options));
     reader->Parser().SetTransliterate(options.transliterate);
     std::error_code ec;
-    bool file = stream == stdin ? StdinIsFile() : std::filesystem::is_regular_file(options.input, ec);
+    bool file =
+        stream == stdin ? StdinIsFile() : std::filesystem::is_regular_file(ToolFsPath(options.input), ec);
     if (stream != stdin && file) {
-        auto size = std::filesystem::file_size(options.input, ec);
+        auto size = std::filesystem::file_size(ToolFsPath(options.input), ec);
         if (!ec)
             reader->SetSize(static_cast<long long>(size));
     }

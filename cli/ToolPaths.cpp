@@ -1,4 +1,5 @@
-// Paths of a run. POSIX calls are fine here: the tool, unlike the library, is not built for Windows hosts.
+// Paths of a run, with the system calls of POSIX and of Windows. Paths are UTF-8 on both: on Windows the
+// tool runs with UTF-8 as its code page, which is what fopen and the calls ending in A take.
 #include "ToolPaths.h"
 
 #include "ToolSignals.h"
@@ -8,39 +9,71 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+#if defined(_WIN32)
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+} // namespace
+
+fs::path ToolFsPath(const std::string& path) {
+#if defined(_WIN32)
+    // std::filesystem takes a narrow string in a code page of its own (Latin-1 with MinGW).
+    return fs::u8path(path);
+#else
+    return fs::path(path);
+#endif
+}
+
+std::string ToolFsText(const fs::path& path) {
+#if defined(_WIN32)
+    return path.generic_u8string();
+#else
+    return path.generic_string();
+#endif
+}
+
 std::string ToolDirOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 std::string ToolFileNameOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ToolWithSeparator(const std::string& dir) {
     if (dir.empty())
         return "./";
-    return dir.back() == '/' ? dir : dir + "/";
+    return std::strchr(kSeparators, dir.back()) ? dir : dir + "/";
 }
 
 bool ToolPathFrom(const std::string& dir, const std::string& file, std::string& relative) {
     std::error_code ec;
-    fs::path base = fs::absolute(dir, ec);
-    fs::path target = ec ? fs::path() : fs::absolute(file, ec);
+    fs::path base = fs::absolute(ToolFsPath(dir), ec);
+    fs::path target = ec ? fs::path() : fs::absolute(ToolFsPath(file), ec);
     // Relative to the directory's real location: the system resolves ".." from where the prefix leads,
     // which is the real directory even when the prefix passes through symbolic links.
     fs::path rel = ec ? fs::path() : fs::relative(target, base, ec);
     if (ec || rel.empty())
         return false;
-    relative = rel.generic_string();
+    relative = ToolFsText(rel);
     return true;
 }
 
@@ -53,17 +86,42 @@ std::string ToolSystemReason(int error) {
     return reason;
 }
 
+#if defined(_WIN32)
+namespace {
+
+// The volume and the file's index on it, which Windows' stat leaves out (its st_ino is 0).
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool known = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return known;
+}
+
+} // namespace
+
+bool ToolSameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return !a.empty() && !b.empty() && FileIdentity(a, ia) && FileIdentity(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+#else
 bool ToolSameFile(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};
     return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+#endif
 
 bool ToolSamePlace(const std::string& a, const std::string& b) {
     std::error_code ea, eb;
-    fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea);
-    fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    fs::path pa = fs::weakly_canonical(fs::absolute(ToolFsPath(a), ea), ea);
+    fs::path pb = fs::weakly_canonical(fs::absolute(ToolFsPath(b), eb), eb);
     return !ea && !eb && pa == pb;
 }
 
@@ -73,8 +131,13 @@ namespace {
 // directory allows is shortened first (at a character's start), so that any name the system takes works.
 std::string TempPattern(const std::string& dir, const std::string& name) {
     static const std::string kSuffix = ".part-XXXXXX";
+#if defined(_WIN32)
+    (void)dir;
+    const size_t limit = 255; // NTFS and FAT's long names, in UTF-16 units: at least as many bytes
+#else
     long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     size_t limit = max > 0 ? static_cast<size_t>(max) : NAME_MAX;
+#endif
     size_t keep = std::min(name.size(), limit > kSuffix.size() ? limit - kSuffix.size() : 0);
     while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
@@ -107,7 +170,11 @@ void CPendingOutput::Keep() {
 }
 
 // mkstemp makes the file private. A file that replaces another keeps who may read it: a private output
-// does not become readable by others. A new one gets the permissions of any new file.
+// does not become readable by others. A new one gets the permissions of any new file. On Windows the
+// new file takes the folder's permissions, as any new file there does.
+#if defined(_WIN32)
+void CPendingOutput::KeepModeOf(int) const {}
+#else
 void CPendingOutput::KeepModeOf(int fd) const {
     struct stat old {};
     if (::lstat(finalPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -119,6 +186,7 @@ void CPendingOutput::KeepModeOf(int fd) const {
     ::umask(mask);
     (void)::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
 }
+#endif
 
 bool CPendingOutput::Create(std::string& problem) {
     const std::string dir = tempDir.empty() ? ToolDirOf(finalPath) : tempDir;
@@ -150,6 +218,32 @@ bool CPendingOutput::Create(std::string& problem) {
 namespace {
 
 // The data first, then the name: after a crash the final path holds the old file or the whole new one.
+#if defined(_WIN32)
+bool SyncFile(const std::string& path) {
+    int fd = ::_open(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return false;
+    bool synced = ::_commit(fd) == 0;
+    ::_close(fd);
+    return synced;
+}
+
+// MoveFileEx's write-through returns once the new name is on the disk.
+bool Replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    char text[512] = {};
+    DWORD error = ::GetLastError();
+    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                    error, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.'))
+        --length;
+    reason = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    return false;
+}
+
+void SyncDirectory(const std::string&) {}
+#else
 bool SyncFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -167,6 +261,14 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
+bool Replace(const std::string& from, const std::string& to, std::string& reason) {
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+#endif
+
 } // namespace
 
 bool CPendingOutput::Commit(std::string& problem) {
@@ -174,8 +276,9 @@ bool CPendingOutput::Commit(std::string& problem) {
         problem = "cannot flush " + path + " to the disk: " + std::strerror(errno);
         return false;
     }
-    if (std::rename(path.c_str(), finalPath.c_str()) != 0) {
-        problem = "cannot move " + path + " to " + finalPath + ": " + std::strerror(errno);
+    std::string reason;
+    if (!Replace(path, finalPath, reason)) {
+        problem = "cannot move " + path + " to " + finalPath + ": " + reason;
         return false;
     }
     committed = true;

@@ -2,10 +2,17 @@
 // identity of files, and the SWDE file written under a temporary name beside its final path.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 
-/// The directory part of `path` with a trailing separator ("./" for a bare file name).
+/// The path of the UTF-8 text `path`, for std::filesystem.
+std::filesystem::path ToolFsPath(const std::string& path);
+/// The UTF-8 text of `path`, with '/' as its separator.
+std::string ToolFsText(const std::filesystem::path& path);
+
+/// The directory part of `path` with a trailing separator ("./" for a bare file name). On Windows '\'
+/// separates as '/' does.
 std::string ToolDirOf(const std::string& path);
 /// The file name part of `path`.
 std::string ToolFileNameOf(const std::string& path);

@@ -394,6 +394,29 @@ TEST_F(ExportTool, SkipFailuresReportsAndCountsTheSkippedLines) {
     EXPECT_FALSE(Contains(out, "G5PZG")) << out;
 }
 
+// Our users keep configurations and exports in folders named in Polish, and give Windows paths with
+// backslashes there. The run must give the file it gives from plain names.
+TEST_F(ExportTool, FoldersWithPolishLettersAndTheSystemsSeparators) {
+    ASSERT_EQ(Run(kGood, {"--timestamp", "2015-03-07T09:05:03", "--sn", "OA=Gmina Łódź"}).status, 0);
+    const std::string expected = Output();
+#if defined(_WIN32)
+    const std::string sep = "\\";
+#else
+    const std::string sep = "/";
+#endif
+    const std::string conf = "Szablony Łódź" + sep, out = "Wyniki Żółć" + sep;
+    fs::create_directories(fs::u8path(dir.File(conf)));
+    fs::create_directories(fs::u8path(dir.File(out)));
+    for (const char* name : {"swde.ini", "swde-id.ini"})
+        fs::rename(fs::u8path(dir.File(name)), fs::u8path(dir.File(conf + name)));
+    ToolResult r =
+        RunTool(dir.Path(), {"-c", conf + "swde.ini", "-o", out + "działki.swd", "--coord-sys", "2000-6",
+                             "--timestamp", "2015-03-07T09:05:03", "--sn", "OA=Gmina Łódź", "in.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir.File(out + "działki.swd")), expected);
+    EXPECT_TRUE(FileExists(dir.File(out + "działki.swd.log")));
+}
+
 // Standard input is read in binary mode: a byte 0x1A, which ends a stream in Windows' text mode, is a
 // line like any other, and the objects after it are read.
 TEST_F(ExportTool, StandardInputIsReadPastAByte0x1A) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using swdetest::FileExists;
@@ -27,6 +28,14 @@ TEST(ToolPaths, DirectoryPrefixesEndWithASeparator) {
     EXPECT_EQ(ToolWithSeparator("tmp"), "tmp/");
     EXPECT_EQ(ToolWithSeparator("tmp/"), "tmp/");
     EXPECT_EQ(ToolWithSeparator(""), "./");
+#if defined(_WIN32)
+    EXPECT_EQ(ToolDirOf("Z:\\conf\\swde.ini"), "Z:\\conf\\");
+    EXPECT_EQ(ToolDirOf("conf\\ids/swde-id.ini"), "conf\\ids/");
+    EXPECT_EQ(ToolFileNameOf("Z:\\conf\\swde.ini"), "swde.ini");
+    EXPECT_EQ(ToolWithSeparator("Z:\\tmp\\"), "Z:\\tmp\\");
+#else
+    EXPECT_EQ(ToolDirOf("conf\\swde.ini"), "./") << "a file name may hold a backslash";
+#endif
 }
 
 // The identification file may lie anywhere; appended to the configuration's directory the computed text
@@ -35,9 +44,13 @@ TEST(ToolPaths, PathFromReachesAFileInAnotherDirectory) {
     ScratchDir dir;
     fs::create_directories(dir.File("conf/deep"));
     fs::create_directories(dir.File("ids"));
-    fs::create_directory_symlink(dir.File("conf/deep"), dir.File("link"));
+    std::vector<std::string> sysDirs = {dir.File("conf/deep/"), dir.File("conf/")};
+    std::error_code noLinks; // Windows gives links to the privileged only
+    fs::create_directory_symlink(dir.File("conf/deep"), dir.File("link"), noLinks);
+    if (!noLinks)
+        sysDirs.push_back(dir.File("link/"));
     WriteFile(dir.File("ids/id.ini"), "[IDENTIFICATION_NUMBER]\n");
-    for (const std::string& sysDir : {dir.File("conf/deep/"), dir.File("link/"), dir.File("conf/")}) {
+    for (const std::string& sysDir : sysDirs) {
         std::string relative;
         ASSERT_TRUE(ToolPathFrom(sysDir, dir.File("ids/id.ini"), relative)) << sysDir;
         EXPECT_EQ(relative.find(dir.Path()), std::string::npos) << relative;
@@ -62,11 +75,13 @@ TEST(PendingOutput, CommitReplacesTheFinalFileOnlyThen) {
         EXPECT_FALSE(FileExists(pending.Path()));
     }
     EXPECT_EQ(ReadFile(dir.File("out.swd")), "new");
+#if !defined(_WIN32) // a new file takes its folder's permissions there
     struct stat info {};
     ASSERT_EQ(::stat(dir.File("out.swd").c_str(), &info), 0);
     mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+#endif
 }
 
 TEST(PendingOutput, UncommittedFileIsRemovedUnlessKept) {
