@@ -1,4 +1,4 @@
-// The targets of a run's writes. POSIX calls: the tool, unlike the library, is not built for Windows.
+// The targets of a run's writes, through the POSIX calls, which Windows' C library has as well.
 #include "OutputTarget.h"
 
 #include "ExportOptions.h"
@@ -6,26 +6,61 @@
 #include "ToolPaths.h"
 #include "ToolSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+// stat sees no links or sockets on Windows, and there is no controlling terminal to acquire.
+#define S_ISLNK(mode) false
+#define S_ISSOCK(mode) false
+#define lstat stat
+#define O_CLOEXEC O_NOINHERIT
+#define O_NOCTTY 0
+#define O_NOFOLLOW 0
+constexpr const char* kNullDevice = "NUL";
+#else
+#define O_BINARY 0
+constexpr const char* kNullDevice = "/dev/null";
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+// The access mode of the open descriptor fd, or -1 when it is not open. Windows cannot tell the mode: a
+// write that the descriptor refuses fails and is reported.
+int AccessMode(int fd) {
+#if defined(_WIN32)
+    return ::_get_osfhandle(fd) >= 0 ? O_WRONLY : -1;
+#else
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags == -1 ? -1 : flags & O_ACCMODE;
+#endif
 }
 
 // The open file of the process that `path` leads to through links (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1): its descriptor, else -1. Reopening such a path would open the file anew, truncated
 // or at its start, so the descriptor itself is written to.
+#if defined(_WIN32)
+int OpenFileOf(const std::string&) {
+    return -1;
+}
+#else
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 int OpenFileOf(const std::string& path) {
     const fs::path own = "/proc/" + std::to_string(::getpid()) + "/fd";
     std::error_code ec;
@@ -45,6 +80,7 @@ int OpenFileOf(const std::string& path) {
     }
     return -1;
 }
+#endif
 
 std::string Reason() {
     return ToolSystemReason(errno);
@@ -52,7 +88,7 @@ std::string Reason() {
 
 bool WriteAll(int fd, const char* data, size_t length, int& error) {
     while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
+        auto n = ::write(fd, data, static_cast<unsigned>(std::min<size_t>(length, 1u << 30)));
         if (n < 0 && errno == EINTR && ToolStopSignal() == 0)
             continue;
         if (n <= 0) {
@@ -73,14 +109,13 @@ bool COutputTarget::Resolve(const std::string& output, std::string& problem) {
     fd = output == "-" ? 1 : OpenFileOf(output);
     if (fd >= 0) {
         kind = Kind::Descriptor;
-        int flags = ::fcntl(fd, F_GETFL);
+        int mode = AccessMode(fd);
         std::string streamProblem = fd == 1 ? ToolStandardOutputProblem() : std::string();
-        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY || !streamProblem.empty())
-            problem =
-                "--output " + output + ": " +
-                (streamProblem.empty() ? "file descriptor " + std::to_string(fd) +
-                                             (flags == -1 ? " is not open" : " is open only for reading")
-                                       : streamProblem);
+        if (mode == -1 || mode == O_RDONLY || !streamProblem.empty())
+            problem = "--output " + output + ": " +
+                      (streamProblem.empty() ? "file descriptor " + std::to_string(fd) +
+                                                   (mode == -1 ? " is not open" : " is open only for reading")
+                                             : streamProblem);
         return problem.empty();
     }
     struct stat info {};
@@ -108,7 +143,7 @@ std::string COutputTarget::Shown() const {
 }
 
 bool COutputTarget::Deliver(const std::string& file, std::string& problem) const {
-    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = ::open(file.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
     if (in < 0) {
         problem = "cannot read " + file + ": " + Reason();
         return false;
@@ -116,7 +151,7 @@ bool COutputTarget::Deliver(const std::string& file, std::string& problem) const
     // A FIFO's open waits for its reader, and a signal that came before it would not end the wait.
     int out = ToolStopSignal() != 0      ? (errno = EINTR, -1)
               : kind == Kind::Descriptor ? fd
-                                         : ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+                                         : ::open(path.c_str(), O_WRONLY | O_BINARY | O_CLOEXEC | O_NOCTTY);
     if (out < 0) {
         problem = "cannot open " + path + ": " + Reason();
         ::close(in);
@@ -126,7 +161,7 @@ bool COutputTarget::Deliver(const std::string& file, std::string& problem) const
     int error = 0;
     bool readFailed = false;
     for (;;) {
-        ssize_t got = ::read(in, block.data(), block.size());
+        auto got = ::read(in, block.data(), static_cast<unsigned>(block.size()));
         if (got < 0 && errno == EINTR && ToolStopSignal() == 0)
             continue;
         if (got <= 0) {
@@ -212,16 +247,18 @@ CReportFile::~CReportFile() {
 
 void CReportFile::Reserve(const std::string& path_) {
     path = libraryPath = path_;
-    fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    fd = ::open(kNullDevice, O_WRONLY | O_CLOEXEC);
+#if !defined(_WIN32)
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (fd >= 0 && ::access(self.c_str(), F_OK) == 0)
         libraryPath = self;
+#endif
 }
 
 bool CReportFile::Open(std::string& problem) {
     struct stat own {
     }, reached{};
-    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
         // Appending to a device, a FIFO or an open file of the process through a link harms no file.
         bool harmless = OpenFileOf(path) >= 0 || (::stat(path.c_str(), &reached) == 0 &&
@@ -232,7 +269,7 @@ bool CReportFile::Open(std::string& problem) {
                       "it, or name the report with -r)";
             return false;
         }
-        flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+        flags = O_WRONLY | O_APPEND | O_BINARY | O_CLOEXEC | O_NOCTTY;
     }
     int opened_ = ::open(path.c_str(), flags, 0666);
     if (opened_ < 0) {
@@ -245,7 +282,9 @@ bool CReportFile::Open(std::string& problem) {
             ::close(fd);
         fd = opened_;
     } else {
+#if !defined(_WIN32) // the library has the report open through /proc/self/fd, which Windows lacks
         (void)::dup3(opened_, fd, O_CLOEXEC);
+#endif
         ::close(opened_);
     }
     opened = true;
@@ -253,7 +292,7 @@ bool CReportFile::Open(std::string& problem) {
 }
 
 bool CReportFile::Append(const std::string& bytes, std::string& problem) const {
-    int out = opened ? fd : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    int out = opened ? fd : ::open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY | O_CLOEXEC | O_NOCTTY);
     int error = out < 0 ? errno : 0;
     bool written = out >= 0 && WriteAll(out, bytes.data(), bytes.size(), error);
     if (out >= 0 && out != fd)

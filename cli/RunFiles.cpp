@@ -24,8 +24,13 @@ namespace {
 
 // A target written through has no directory of its own to take temporary files (/dev for /dev/null).
 std::string SystemTempDir() {
+#if defined(_WIN32)
+    const char* dir = std::getenv("TEMP");
+    return ToolWithSeparator(dir && *dir ? dir : ".");
+#else
     const char* dir = std::getenv("TMPDIR");
     return ToolWithSeparator(dir && *dir ? dir : "/tmp");
+#endif
 }
 
 } // namespace
@@ -84,9 +89,12 @@ bool CRunFiles::OpenReport(std::string& problem) {
 bool CRunFiles::FinishReport(std::string& problem) {
     if (!utf8Temp)
         return true;
-    std::ifstream in(libraryReport, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    {
+        // Closed before the file is removed, which Windows refuses while it is open.
+        std::ifstream in(libraryReport, std::ios::binary);
+        text << in.rdbuf();
+    }
     if (!report.Append(SwdeCp1250ToUtf8(text.str()), problem)) {
         problem += "; the report is " + libraryReport + " (Windows-1250)";
         ToolForgetOnSignal(libraryReportSlot); // kept
