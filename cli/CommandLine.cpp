@@ -512,6 +512,10 @@ bool Settle(const RawArguments& raw, const char* sourceDateEpoch, ExportOptions&
     options.gis.strict = options.strict;
     options.zrGiven = raw.zrGiven;
     options.gis.systemName = raw.coordSys;
+#if defined(_WIN32)
+    if (options.transliterate)
+        return usage("--transliterate: not available on Windows, whose C library gives no ASCII forms");
+#endif
     return SourceSettings(raw, options, usage) && Paths(options, usage) &&
            Clock(raw.timestamp, sourceDateEpoch, options, usage) &&
            LibraryText("--coord-sys", raw.coordSys, options.coordSys, usage) &&

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if !defined(_WIN32)
 #include <iconv.h>
 #include <locale.h>
+#endif
 
 namespace {
 
@@ -200,6 +202,13 @@ bool SlowToCp1250(std::string_view utf8, size_t width, std::string& out, std::st
     return true;
 }
 
+#if defined(_WIN32)
+// Windows has no iconv: no character has an ASCII form, and --transliterate changes nothing.
+class CAsciiForms {
+public:
+    std::string Of(std::string_view) { return std::string(); }
+};
+#else
 // glibc's iconv gives a character's ASCII form with //TRANSLIT, from the tables of the thread's locale:
 // the C locale has almost none (š has no form there), C.UTF-8 has them all. Each thread keeps its own
 // converter, which is not to be shared.
@@ -243,6 +252,7 @@ private:
     locale_t locale = static_cast<locale_t>(nullptr);
     iconv_t converter = kNoConverter;
 };
+#endif
 
 // `utf8` with every character the SWDE file cannot hold in its ASCII form; false when one has none (or
 // the text is not UTF-8), and then the conversion's own problem stands.

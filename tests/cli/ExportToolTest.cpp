@@ -731,6 +731,11 @@ TEST_F(ExportTool, WarningsAreShownAndCounted) {
 // Typographic characters become their ASCII forms, counted on the terminal and in the report; whatever
 // the threads, and still refused where there is no ASCII form.
 TEST_F(ExportTool, TransliterateGivesAsciiFormsAndCountsThem) {
+#if defined(_WIN32)
+    ASSERT_EQ(Run(kGood, {"--transliterate"}).status, 2)
+        << "refused: Windows has no iconv for the ASCII forms";
+    GTEST_SKIP() << "the ASCII forms come from iconv, which Windows lacks";
+#endif
     const std::string input =
         R"({"appCode": "G5ADR", "ident": "ADR.1", "attrs": [{"name": "G5ULC", "text": "„Róż” – aleja…"},)"
         R"( {"name": "G5MSC", "text": "Łódź"}, {"name": "G5NRA", "text": "7€"}]})"

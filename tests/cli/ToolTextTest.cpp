@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
 class ToolTextTransliterated : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ToolTextTransliterated, GiveAsciiFormsOrNameTheProblem) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the ASCII forms come from iconv, which Windows lacks (--transliterate is refused there)";
+#endif
     const TextCase& c = GetParam();
     std::string out, problem;
     bool changed = true;
