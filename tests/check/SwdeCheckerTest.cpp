@@ -3,6 +3,7 @@
 // counts the records.
 #include "SwdeChecker.h"
 #include "CheckFixture.h"
+#include "MemoryStream.h"
 #include "SwdeCheckReport.h"
 #include "TestSupport.h"
 
@@ -366,20 +367,13 @@ TEST(SwdeChecker, EmptyInputLacksTheHeaderOnly) {
 
 /// What swde-check prints for `file` with these options.
 std::string Printed(const std::string& file, SwdeReportOptions options) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    {
+    return swdetest::PrintedBy([&](std::FILE* out) {
         CSwdeReportPrinter printer(out, options);
         CSwdeChecker checker([&printer](const SwdeFinding& f) { printer.Finding(f); });
         std::istringstream in(file);
         EXPECT_TRUE(SwdeCheckStream(in, checker));
         printer.Finish(checker);
-    }
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    });
 }
 
 SwdeReportOptions Quiet(const char* name) {

@@ -1,6 +1,7 @@
 // JSON Lines read on threads give the run exactly what the reader gives in the run's own thread: the same
 // objects, messages, positions and progress, call by call, whatever the shape of the batches.
 #include "JsonLinesPipeline.h"
+#include "MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,7 @@ std::vector<std::string> Trace(CInputSource& source, size_t stopAfter = SIZE_MAX
 
 // An in-memory stream of its own text.
 struct MemoryFile {
-    explicit MemoryFile(std::string text_)
-        : text(std::move(text_)), file(fmemopen(text.empty() ? nullptr : &text[0], text.size(), "rb")) {}
+    explicit MemoryFile(std::string text_) : text(std::move(text_)), file(swdetest::ReadStreamOf(text)) {}
     ~MemoryFile() {
         if (file)
             std::fclose(file);

@@ -1,6 +1,7 @@
 // The JSON Lines reader of swde-export: what a line turns into, which lines are refused and how the
 // messages name the line and the member.
 #include "JsonLinesReader.h"
+#include "MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -334,8 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 class LinesFixture {
 public:
     explicit LinesFixture(const std::string& text, size_t maxLine = CJsonLinesReader::kDefaultMaxLine)
-        : data(text), stream(fmemopen(data.empty() ? nullptr : &data[0], data.size(), "rb")),
-          reader(stream, "in.jsonl", maxLine) {}
+        : data(text), stream(swdetest::ReadStreamOf(data)), reader(stream, "in.jsonl", maxLine) {}
     ~LinesFixture() {
         if (stream)
             std::fclose(stream);

@@ -1,6 +1,7 @@
 // Fuzz target of the swde-export input: arbitrary bytes read as a JSON Lines stream. Every object that
 // is accepted must fit the object model: texts terminated inside their fields, value kinds that match
 // the value given; and packed for the threads' hand-over, it must unpack to the same fields.
+#include "../MemoryStream.h"
 #include "JsonLinesReader.h"
 #include "PackedObjects.h"
 
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // fmemopen refuses an empty buffer; an empty stream has no lines anyway.
     if (bytes.empty())
         return 0;
-    std::FILE* stream = fmemopen(&bytes[0], bytes.size(), "rb");
+    std::FILE* stream = swdetest::ReadStreamOf(bytes);
     if (!stream)
         return 0;
     // A small line limit lets the fuzzer reach the over-long line path too.

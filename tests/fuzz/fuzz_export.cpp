@@ -13,6 +13,7 @@
 #include "swde20/SwdeValueMethods.h"
 #include "swde20/legacy.h"
 
+#include "../MemoryStream.h"
 #include "FuzzCheck.h"
 #include "FuzzFiles.h"
 #include <cstdint>
@@ -97,7 +98,7 @@ void ExportAll(CFileSWDE20& exporter, std::string& bytes) {
     // fmemopen refuses an empty buffer; an empty stream has no lines anyway.
     if (bytes.empty())
         return;
-    std::FILE* stream = fmemopen(&bytes[0], bytes.size(), "rb");
+    std::FILE* stream = swdetest::ReadStreamOf(bytes);
     if (!stream)
         return;
     CJsonLinesReader reader(stream, "fuzz");
