@@ -1,7 +1,9 @@
 # Writes the files that the tests of the swde-check tool read: every body of tests/data/check with LF
 # and with CR LF line ends, one file whose checksum is wrong and one whose lines end in CR alone.
-# Inputs: MAKER (make_check_fixture), DATA (tests/data/check), OUT (directory for the files).
+# Inputs: MAKER (make_check_fixture), DATA (tests/data/check), OUT (directory for the files), EMULATOR
+# (the cross build's, words separated by '|').
 file(MAKE_DIRECTORY ${OUT})
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(GLOB bodies ${DATA}/*.swd.in)
 foreach(body IN LISTS bodies)
     get_filename_component(name ${body} NAME)
@@ -11,17 +13,17 @@ foreach(body IN LISTS bodies)
         if(variant STREQUAL "crlf")
             set(extra --crlf)
         endif()
-        execute_process(COMMAND ${MAKER} ${body} ${OUT}/${name}-${variant}.swd ${extra} RESULT_VARIABLE rc)
+        execute_process(COMMAND ${emulator} ${MAKER} ${body} ${OUT}/${name}-${variant}.swd ${extra} RESULT_VARIABLE rc)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR "make_check_fixture failed for ${body}")
         endif()
     endforeach()
 endforeach()
-execute_process(COMMAND ${MAKER} ${DATA}/sections.swd.in ${OUT}/bad-checksum.swd --checksum 12345 RESULT_VARIABLE rc)
+execute_process(COMMAND ${emulator} ${MAKER} ${DATA}/sections.swd.in ${OUT}/bad-checksum.swd --checksum 12345 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "make_check_fixture failed for bad-checksum.swd")
 endif()
-execute_process(COMMAND ${MAKER} ${DATA}/sections.swd.in ${OUT}/sections-cr.swd --cr RESULT_VARIABLE rc)
+execute_process(COMMAND ${emulator} ${MAKER} ${DATA}/sections.swd.in ${OUT}/sections-cr.swd --cr RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "make_check_fixture failed for sections-cr.swd")
 endif()

@@ -1,9 +1,10 @@
 # Runs swde-check once and checks its exit status and, when given, its output.
 # Inputs: TOOL, ARGS (arguments separated by "^^"), RC (expected exit status), and optionally GOLDEN (a
 # file that the standard output must equal), MATCH (a regular expression that the output must match)
-# or EMPTY (the standard output must be empty).
+# or EMPTY (the standard output must be empty), and EMULATOR (the cross build's, words separated by '|').
 string(REPLACE "^^" ";" args "${ARGS}")
-execute_process(COMMAND ${TOOL} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${TOOL} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL RC)
     message(FATAL_ERROR "exit status ${rc}, expected ${RC}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
