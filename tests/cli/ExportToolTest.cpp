@@ -559,6 +559,13 @@ struct UsageCase {
     const char* message;
 };
 
+// --where takes a value where the tool reads GIS sources, and is an unknown option itself elsewhere.
+#if defined(SWDE20_TOOL_READS_GIS)
+constexpr const char* kUnknownAfterWhere = "unknown option '--foo'";
+#else
+constexpr const char* kUnknownAfterWhere = "unknown option '--where'";
+#endif
+
 void PrintTo(const UsageCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -590,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unknown_option_alone", {"--foo"}, "unknown option '--foo'"},
         UsageCase{"unknown_option_after_a_value",
                   {"-c", "swde.ini", "--where", "--x", "--foo", "in.jsonl"},
-                  "unknown option '--foo'"},
+                  kUnknownAfterWhere},
         UsageCase{"bad_precision",
                   {"-c", "swde.ini", "-o", "out.swd", "--precision", "12", "in.jsonl"},
                   "--precision"},
