@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace swdetest;
@@ -525,6 +527,10 @@ TEST_F(ExportTool, MissingOutputDirectoryEndsTheRunBeforeReading) {
 }
 
 TEST_F(ExportTool, ReadOnlyOutputDirectoryEndsTheRunBeforeReading) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "Windows folders have no POSIX permissions; the missing directory stands in for this case";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP()
             << "permissions do not bind the superuser; the missing directory stands in for this case";
@@ -537,6 +543,7 @@ TEST_F(ExportTool, ReadOnlyOutputDirectoryEndsTheRunBeforeReading) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "cannot create a file in ro/: Permission denied")) << r.err;
     EXPECT_TRUE(fs::is_empty(dir.File("ro")));
+#endif
 }
 
 TEST_F(ExportTool, FailedRunLeavesAnExistingOutputIntact) {

@@ -8,6 +8,18 @@
 
 namespace {
 
+// An empty value removes the variable.
+void SetVariable(const char* name, const char* value) {
+#if defined(_WIN32)
+    (void)::_putenv_s(name, value);
+#else
+    if (*value)
+        (void)::setenv(name, value, 1);
+    else
+        (void)::unsetenv(name);
+#endif
+}
+
 struct NameCase {
     const char* given;
     const char* shown;  ///< OgrDisplayName
@@ -18,7 +30,7 @@ class GisName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(GisName, HidesThePasswordAndBoundsTheWait) {
     const NameCase& c = GetParam();
-    ::unsetenv("PGCONNECT_TIMEOUT");
+    SetVariable("PGCONNECT_TIMEOUT", "");
     EXPECT_EQ(OgrDisplayName(c.given), c.shown);
     bool added = false;
     EXPECT_EQ(OgrWithConnectTimeout(c.given, added), c.opened);
@@ -41,11 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"parcels.gpkg", "parcels.gpkg", "parcels.gpkg"}));
 
 TEST(GisNameTimeout, TheEnvironmentsTimeoutIsTheUsers) {
-    ::setenv("PGCONNECT_TIMEOUT", "30", 1);
+    SetVariable("PGCONNECT_TIMEOUT", "30");
     bool added = true;
     EXPECT_EQ(OgrWithConnectTimeout("PG:dbname=ewid", added), "PG:dbname=ewid");
     EXPECT_FALSE(added);
-    ::unsetenv("PGCONNECT_TIMEOUT");
+    SetVariable("PGCONNECT_TIMEOUT", "");
 }
 
 } // namespace

@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Ring, PipelineShapes,
                          [](const ::testing::TestParamInfo<Shape>& shape) { return shape.param.name; });
 
 TEST(JsonLinesPipeline, FailingStreamIsAReadErrorAsInTheReader) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows opens no directory as a file, and a write-only stream reads as empty there";
+#endif
     std::FILE* dir = std::fopen(".", "rb");
     ASSERT_NE(dir, nullptr);
     CJsonLinesPipeline pipeline(std::make_unique<CJsonLinesReader>(dir, "dir"), 2);

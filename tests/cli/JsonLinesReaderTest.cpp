@@ -392,6 +392,9 @@ TEST(JsonLinesReader, EmptyInputHasNoObjects) {
 }
 
 TEST(JsonLinesReader, FailingStreamIsAReadError) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows opens no directory as a file, and a write-only stream reads as empty there";
+#endif
     // Reading a directory fails on the first read.
     std::FILE* dir = std::fopen(".", "rb");
     ASSERT_NE(dir, nullptr);

@@ -1,4 +1,5 @@
-// Process runs of swde-export: fork and exec with the outputs in files, so that no pipe can fill up.
+// Process runs of swde-export, with the outputs in files so that no pipe can fill up: fork and exec on
+// POSIX, CreateProcessW on Windows.
 #include "ToolProcess.h"
 
 #include "TestSupport.h"
@@ -7,19 +8,134 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
+#include <thread>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+
+#include <psapi.h> // after windows.h, whose types it uses
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace swdetest {
 namespace {
 
+#if defined(_WIN32)
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty())
+        return std::wstring();
+    int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+    return wide;
+}
+
+// One argument of a command line, quoted so that the C runtime's parsing gives it back unchanged.
+void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    for (size_t i = 0;; ++i) {
+        size_t backslashes = 0;
+        for (; i < arg.size() && arg[i] == L'\\'; ++i)
+            ++backslashes;
+        if (i == arg.size()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        line.append(arg[i] == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        line += arg[i];
+    }
+    line += L'"';
+}
+
+bool NameIn(const wchar_t* entry, const std::vector<std::wstring>& entries) {
+    const wchar_t* end = std::wcschr(entry + 1, L'=');
+    const size_t length = end ? static_cast<size_t>(end - entry) + 1 : std::wcslen(entry);
+    for (const std::wstring& e : entries) {
+        if (e.size() >= length && ::_wcsnicmp(e.c_str(), entry, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The process's environment without SOURCE_DATE_EPOCH and with `extra` in place of what it sets.
+std::wstring EnvironmentBlock(const std::vector<std::string>& extra) {
+    std::vector<std::wstring> replaced = {L"SOURCE_DATE_EPOCH="};
+    for (const std::string& e : extra)
+        replaced.push_back(Wide(e));
+    std::wstring block;
+    wchar_t* all = ::GetEnvironmentStringsW();
+    for (const wchar_t* e = all; e && *e; e += std::wcslen(e) + 1) {
+        if (!NameIn(e, replaced))
+            block.append(e).push_back(L'\0');
+    }
+    ::FreeEnvironmentStringsW(all);
+    for (size_t i = 1; i < replaced.size(); ++i)
+        block.append(replaced[i]).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+HANDLE Inheritable(const std::string& path, DWORD access, DWORD creation,
+                   DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         &inherit, creation, flags, nullptr);
+}
+
+// Starts the tool with standard input `in` (none for INVALID_HANDLE_VALUE); its process, or null.
+HANDLE Start(const std::string& cwd, const std::vector<std::string>& args, HANDLE in,
+             const std::string& outPath, const std::string& errPath, const std::vector<std::string>& env,
+             bool stderrClosed = false) {
+    std::wstring line;
+    AppendQuoted(line, Wide(SWDE_EXPORT_TOOL));
+    for (const std::string& arg : args) {
+        line += L' ';
+        AppendQuoted(line, Wide(arg));
+    }
+    HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = stderrClosed ? INVALID_HANDLE_VALUE : err;
+    std::wstring block = EnvironmentBlock(env), dir = Wide(cwd);
+    PROCESS_INFORMATION process{};
+    BOOL started = ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                    &block[0], dir.c_str(), &startup, &process);
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    if (!started)
+        return nullptr;
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+void WaitFor(HANDLE process, ToolResult& result) {
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    result.status = ::GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (::GetProcessMemoryInfo(process, &memory, sizeof memory))
+        result.peakRssKb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+    ::CloseHandle(process);
+}
+#else
 std::vector<std::string> Environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -76,6 +192,8 @@ void WaitFor(int pid, ToolResult& result) {
     result.peakRssKb = usage.ru_maxrss;
 }
 
+#endif
+
 std::string CaptureDir() {
     static ScratchDir dir;
     return dir.Path();
@@ -83,9 +201,27 @@ std::string CaptureDir() {
 
 std::string CapturePath(const char* kind) {
     static int counter = 0;
-    return CaptureDir() + kind + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    return CaptureDir() + kind + "_" + std::to_string(counter++);
 }
 
+#if defined(_WIN32)
+// The handle the child's standard input is made from; INVALID_HANDLE_VALUE for a closed one.
+HANDLE StdinFor(const ToolLaunch& launch) {
+    switch (launch.stdinMode) {
+    case ToolLaunch::Stdin::Closed:
+        return INVALID_HANDLE_VALUE;
+    case ToolLaunch::Stdin::WriteOnly:
+        return Inheritable(CapturePath("wo"), GENERIC_WRITE, CREATE_ALWAYS);
+    case ToolLaunch::Stdin::Directory:
+        return Inheritable(CaptureDir(), GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    default: {
+        std::string inPath = CapturePath("in");
+        WriteFile(inPath, launch.input);
+        return Inheritable(inPath, GENERIC_READ, OPEN_EXISTING);
+    }
+    }
+}
+#else
 // The descriptor the child's standard input is made from; -1 for a closed one.
 int StdinFor(const ToolLaunch& launch) {
     switch (launch.stdinMode) {
@@ -103,8 +239,26 @@ int StdinFor(const ToolLaunch& launch) {
     }
 }
 
+#endif
+
 } // namespace
 
+#if defined(_WIN32)
+// A file size limit has no counterpart on Windows; the tests that need one are POSIX-only.
+ToolResult RunTool(const ToolLaunch& launch) {
+    std::string outPath = CapturePath("out"), errPath = CapturePath("err");
+    HANDLE in = StdinFor(launch);
+    HANDLE process = Start(launch.cwd, launch.args, in, outPath, errPath, launch.env, launch.stderrClosed);
+    if (in != INVALID_HANDLE_VALUE)
+        ::CloseHandle(in);
+    ToolResult result;
+    if (process)
+        WaitFor(process, result);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+#else
 ToolResult RunTool(const ToolLaunch& launch) {
     std::string outPath = CapturePath("out"), errPath = CapturePath("err");
     int inFd = StdinFor(launch);
@@ -121,6 +275,7 @@ ToolResult RunTool(const ToolLaunch& launch) {
     result.err = ReadFile(errPath);
     return result;
 }
+#endif
 
 ToolResult RunTool(const std::string& cwd, const std::vector<std::string>& args, const std::string& input,
                    const std::vector<std::string>& env) {
@@ -132,6 +287,29 @@ ToolResult RunTool(const std::string& cwd, const std::vector<std::string>& args,
     return RunTool(launch);
 }
 
+#if defined(_WIN32)
+ToolRunning::ToolRunning(const std::string& cwd, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env)
+    : outPath(CapturePath("out")), errPath(CapturePath("err")) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0))
+        return;
+    ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+    process = Start(cwd, args, read, outPath, errPath, env);
+    ::CloseHandle(read);
+    stdinFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(write), 0);
+}
+
+ToolRunning::~ToolRunning() {
+    if (stdinFd >= 0)
+        ::close(stdinFd);
+    if (process) {
+        ToolResult ignored;
+        WaitFor(process, ignored);
+    }
+}
+#else
 ToolRunning::ToolRunning(const std::string& cwd, const std::vector<std::string>& args,
                          const std::vector<std::string>& env)
     : outPath(CapturePath("out")), errPath(CapturePath("err")) {
@@ -157,6 +335,7 @@ ToolRunning::~ToolRunning() {
         WaitFor(pid, ignored);
     }
 }
+#endif
 
 bool ToolRunning::WaitForFile(const std::string& path) {
     for (int i = 0; i < 3000; ++i) {
@@ -168,13 +347,11 @@ bool ToolRunning::WaitForFile(const std::string& path) {
 }
 
 bool ToolRunning::WaitForFileStartingWith(const std::string& dir, const std::string& prefix) {
+    namespace fs = std::filesystem;
     for (int i = 0; i < 3000; ++i) {
-        if (DIR* d = ::opendir(dir.c_str())) {
-            bool found = false;
-            while (const dirent* entry = ::readdir(d))
-                found = found || std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0;
-            ::closedir(d);
-            if (found)
+        std::error_code ec;
+        for (fs::directory_iterator it(fs::u8path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().u8string().rfind(prefix, 0) == 0)
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -185,7 +362,7 @@ bool ToolRunning::WaitForFileStartingWith(const std::string& dir, const std::str
 void ToolRunning::Write(const std::string& input) {
     size_t done = 0;
     while (done < input.size() && stdinFd >= 0) {
-        ssize_t n = ::write(stdinFd, input.data() + done, input.size() - done);
+        auto n = ::write(stdinFd, input.data() + done, static_cast<unsigned>(input.size() - done));
         if (n <= 0)
             break;
         done += static_cast<size_t>(n);
@@ -198,6 +375,30 @@ void ToolRunning::CloseInput() {
     stdinFd = -1;
 }
 
+#if defined(_WIN32)
+bool ToolRunning::Running() const {
+    return process && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
+// Windows sends no signals to another process: the run is ended as by an uncaught one.
+void ToolRunning::Signal(int signal) {
+    if (process)
+        ::TerminateProcess(process, static_cast<UINT>(128 + signal));
+}
+
+ToolResult ToolRunning::Wait() {
+    ToolResult result;
+    if (stdinFd >= 0)
+        ::close(stdinFd);
+    stdinFd = -1;
+    if (process)
+        WaitFor(process, result);
+    process = nullptr;
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+#else
 bool ToolRunning::Running() const {
     siginfo_t info{};
     // Looks without reaping, so that Wait still gets the status.
@@ -222,6 +423,7 @@ ToolResult ToolRunning::Wait() {
     result.err = ReadFile(errPath);
     return result;
 }
+#endif
 
 ToolResult ToolRunning::Finish(const std::string& input) {
     Write(input);

@@ -66,7 +66,11 @@ public:
     ToolResult Wait();
 
 private:
+#if defined(_WIN32)
+    void* process = nullptr; // its HANDLE
+#else
     int pid = -1;
+#endif
     int stdinFd = -1;
     std::string outPath, errPath;
 };
