@@ -2,7 +2,9 @@
 #include "TestBuilders.h"
 #include "TestSupport.h"
 
+#include "common/CCRC32.h"
 #include "common/SwdeText.h"
+#include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +60,18 @@ protected:
     ExporterFixture fx;
     CFileSWDE20& exporter() { return *fx.exporter; }
 
-    void ExportLines(const std::string& lines) {
-        ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(exporter(), lines.c_str(), false).GetCode(), 0);
+    // Opens the export of `e` and writes one record: "RD,,X,1,,12;\nX;\n", or with a `value`
+    // "RD,,N,1,,12;\n  D, G5NAZ, D,<value>\nX;\n".
+    static void ExportRecord(CFileSWDE20& e, const char* value = nullptr) {
+        e.objects.Add(CodeConv("N", kBaseRD, {AttrConv("G5NAZ", kAttrZN)}));
+        e.objects.Add(CodeConv("X", kBaseRD));
+        ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
+        CSwdeObject object = Object(value ? "N" : "X", "1");
+        if (value)
+            object.attrs.Add(TextAttr("G5NAZ", value));
+        ASSERT_EQ(e.Export(object).GetCode(), 0);
     }
+    void ExportRecord(const char* value = nullptr) { ExportRecord(exporter(), value); }
     std::string Close() {
         COrvError err = exporter().FileExpClose(true);
         EXPECT_EQ(err.GetCode(), 0) << err.GetMessage().c_str();
@@ -70,7 +80,11 @@ protected:
 };
 
 TEST_F(ChannelTest, ChecksumLineAgreesWithZlibOverTheFileWithoutLineEnds) {
-    ExportLines("RP,,PKT,PL.1234,P.1,12;\n  P, G, 5712345.67,6543210.12,;\nX;\n");
+    exporter().objects.Add(CodeConv("PKT", kBaseRP));
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
+    CSwdeObject point = Object("PKT", "PL.1234", "P.1");
+    point.vertices.Add(Vertex(5712345.67, 6543210.12));
+    ASSERT_EQ(exporter().Export(point).GetCode(), 0);
     std::string file = Close();
     ChecksumLine line = CheckChecksum(file);
     ASSERT_TRUE(line.found);
@@ -82,14 +96,13 @@ TEST_F(ChannelTest, ChecksumLineAgreesWithZlibOverTheFileWithoutLineEnds) {
 }
 
 TEST_F(ChannelTest, LineEndsAreCrLfByDefaultAndLfWithTheSettingWithTheSameChecksum) {
-    const std::string records = "RD,,G5ADR,A.1,,12;\n  D, G5NAZ, D,Kraków\nX;\n";
-    ExportLines(records);
+    const std::string value = Cp1250("Kraków");
+    ExportRecord(value.c_str());
     std::string crlf = Close();
 
     ExporterFixture lf;
     lf.exporter->SetEol(SwdeEol::Lf);
-    ASSERT_EQ(lf.exporter->FileExpOpen().GetCode(), 0);
-    ASSERT_EQ(CFileSWDE20TestAccess::Out(*lf.exporter, records.c_str(), false).GetCode(), 0);
+    ExportRecord(*lf.exporter, value.c_str());
     ASSERT_EQ(lf.exporter->FileExpClose(true).GetCode(), 0);
     std::string plain = ReadFile(lf.OutPath());
 
@@ -101,7 +114,7 @@ TEST_F(ChannelTest, LineEndsAreCrLfByDefaultAndLfWithTheSettingWithTheSameChecks
 }
 
 TEST_F(ChannelTest, SixLettersAreWrittenAndChecksummedInIsoForm) {
-    ExportLines(Cp1250("  D, G5NAZ, D,ŚŹśźĄą łódź\n"));
+    ExportRecord(Cp1250("ŚŹśźĄą łódź").c_str());
     std::string file = Close();
     std::string iso = Cp1250("ŚŹśźĄą łódź");
     SwdeToIso88592(iso.data(), iso.size());
@@ -112,19 +125,9 @@ TEST_F(ChannelTest, SixLettersAreWrittenAndChecksummedInIsoForm) {
 }
 
 TEST_F(ChannelTest, PercentSignsAreWrittenAndChecksummedVerbatim) {
-    ExportLines("  D, G5NAZ, D,100% %s %d %n\n");
+    ExportRecord("100% %s %d %n");
     std::string file = Close();
     EXPECT_NE(file.find("  D, G5NAZ, D,100% %s %d %n\r\n"), std::string::npos);
-    ChecksumLine line = CheckChecksum(file);
-    EXPECT_EQ(line.written, line.computed);
-}
-
-TEST_F(ChannelTest, LinesLongerThanTheLineBufferAreWrittenWhole) {
-    std::string value(20000, 'x');
-    value[8190] = 'Y';
-    ExportLines("  D, G5NAZ, D," + value + "\n");
-    std::string file = Close();
-    EXPECT_NE(file.find("  D, G5NAZ, D," + value + "\r\n"), std::string::npos);
     ChecksumLine line = CheckChecksum(file);
     EXPECT_EQ(line.written, line.computed);
 }
@@ -145,7 +148,7 @@ TEST_F(ChannelTest, TemporaryFileSkipsExistingNamesAndNeverFollowsAPlantedLink) 
     std::filesystem::create_symlink(fx.dir.File("victim"), fx.dir.File("swdeSO1.$$$"), noLinks);
     if (noLinks) // Windows gives symbolic links to administrators only: a file takes the link's place
         WriteFile(fx.dir.File("swdeSO1.$$$"), "another file");
-    ExportLines("X;\n");
+    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
     EXPECT_EQ(std::string(exporter().GetTempPath().c_str()), fx.dir.File("swdeSO2.$$$"));
     (void)Close();
     EXPECT_EQ(ReadFile(fx.dir.File("swdeSO0.$$$")), "somebody's file");
@@ -156,16 +159,17 @@ TEST_F(ChannelTest, TemporaryFileSkipsExistingNamesAndNeverFollowsAPlantedLink) 
 }
 
 TEST_F(ChannelTest, CloseWithoutWritingKeepsTheTemporaryFileAndWritesNoSwdeFile) {
-    ExportLines("RD,,X,1,,12;\nX;\n");
+    ExportRecord();
     ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
     EXPECT_FALSE(FileExists(fx.OutPath()));
     EXPECT_EQ(ReadFile(exporter().GetTempPath().c_str()), "RD,,X,1,,12;\r\nX;\r\n");
-    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(exporter()));
+    CSwdeObject object = Object("X", "2");
+    EXPECT_EQ(exporter().Export(object).GetCategory(), SwdeErrorCategory::Usage) << "the export is closed";
 }
 
 // The temporary file is allocated ahead of its writes; a file that stays gives back what it did not use.
 TEST_F(ChannelTest, AKeptTemporaryFileTakesNoMoreRoomThanItHolds) {
-    ExportLines("RD,,X,1,,12;\nX;\n");
+    ExportRecord();
     ASSERT_EQ(exporter().FileExpClose(false).GetCode(), 0);
     EXPECT_EQ(std::filesystem::file_size(exporter().GetTempPath().c_str()), 18u);
 #if !defined(_WIN32) // Windows' stat tells no allocated blocks
@@ -173,24 +177,6 @@ TEST_F(ChannelTest, AKeptTemporaryFileTakesNoMoreRoomThanItHolds) {
     ASSERT_EQ(stat(exporter().GetTempPath().c_str(), &status), 0);
     EXPECT_LE(status.st_blocks * 512, 64 * 1024) << "blocks reserved past the end stayed allocated";
 #endif
-}
-
-TEST_F(ChannelTest, TemporaryFileRoundTripsWithEitherLineEnd) {
-    for (SwdeEol eol : {SwdeEol::CrLf, SwdeEol::Lf}) {
-        ExporterFixture f;
-        f.exporter->SetEol(eol);
-        // A CR inside a value is data and survives; only the stored line end is translated.
-        const std::string records = "RD,,X,1,,12;\n  D, A, D,a\rb\n  D, B, D,c\r\nX;\n";
-        ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(*f.exporter, records.c_str(), false).GetCode(), 0);
-        ASSERT_EQ(f.exporter->FileExpClose(true).GetCode(), 0);
-        std::string file = ReadFile(f.OutPath());
-        std::string expected = records;
-        if (eol == SwdeEol::CrLf) {
-            expected = "RD,,X,1,,12;\r\n  D, A, D,a\rb\r\n  D, B, D,c\r\r\nX;\r\n";
-        }
-        EXPECT_NE(file.find(expected), std::string::npos) << (eol == SwdeEol::Lf ? "lf" : "crlf");
-    }
 }
 
 TEST_F(ChannelTest, UnknownCoordinateSystemGivesOnlyTheHeaderLineAndKeepsTheTemporaryFile) {
@@ -240,6 +226,17 @@ TEST_F(ChannelTest, CloseFailureIsReportedOnceAndTheStreamCountsAsClosed) {
 class WriteFailureTest : public ChannelTest {
 protected:
     std::string Report() { return ToLf(SwdeCp1250ToUtf8(ReadFile(fx.ReportPath()))); }
+    // A failed write closes the output: of the files the exporter opened, only the report is open.
+    static bool OnlyTheReportIsOpen(CFileSWDE20& e) {
+        return e.FileIO().opens - e.FileIO().closes == (e.IsReportOpen() ? 1 : 0);
+    }
+    // A failed write while records are stored also closes the export: the exporter answers a record with
+    // the write error and writes it nowhere.
+    static bool AnswersWithTheWriteError(CFileSWDE20& e) {
+        CSwdeObject object = Object("X", "2");
+        const COrvError err = e.Export(object);
+        return err.GetCode() == 1 && err.GetCategory() == SwdeErrorCategory::Write;
+    }
 };
 
 TEST_F(WriteFailureTest, FullDeviceReportsTheWriteErrorClosesTheOutputAndKeepsTheTemporaryFile) {
@@ -251,12 +248,11 @@ TEST_F(WriteFailureTest, FullDeviceReportsTheWriteErrorClosesTheOutputAndKeepsTh
                      "", "", "");
     full.coordSyst.Add(exporter().coordSyst[0]);
     ASSERT_EQ(full.FileRepOpen().GetCode(), 0);
-    ASSERT_EQ(full.FileExpOpen().GetCode(), 0);
-    ASSERT_EQ(CFileSWDE20TestAccess::Out(full, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+    ExportRecord(full);
     COrvError err = full.FileExpClose(true);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
-    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(full));
+    EXPECT_TRUE(OnlyTheReportIsOpen(full));
     EXPECT_TRUE(FileExists(full.GetTempPath().c_str()));
     ASSERT_EQ(full.FileRepClose().GetCode(), 0);
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");
@@ -267,8 +263,7 @@ TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
     long writesOfClose = 0;
     {
         ExporterFixture probe;
-        ASSERT_EQ(probe.exporter->FileExpOpen().GetCode(), 0);
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(*probe.exporter, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+        ExportRecord(*probe.exporter);
         long before = probe.exporter->FileIO().writes;
         ASSERT_EQ(probe.exporter->FileExpClose(true).GetCode(), 0);
         writesOfClose = probe.exporter->FileIO().writes - before;
@@ -277,15 +272,14 @@ TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
     for (long n = 1; n <= writesOfClose; ++n) {
         ExporterFixture f;
         ASSERT_EQ(f.exporter->FileRepOpen().GetCode(), 0);
-        ASSERT_EQ(f.exporter->FileExpOpen().GetCode(), 0);
-        ASSERT_EQ(CFileSWDE20TestAccess::Out(*f.exporter, "RD,,X,1,,12;\nX;\n", false).GetCode(), 0);
+        ExportRecord(*f.exporter);
         f.exporter->FileIO().faults.writeAt = f.exporter->FileIO().writes + n;
         COrvError err = f.exporter->FileExpClose(true);
         EXPECT_EQ(err.GetCode(), 1) << "write " << n;
         EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!")
             << "write " << n;
         EXPECT_TRUE(FileExists(f.exporter->GetTempPath().c_str())) << "write " << n;
-        EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(*f.exporter));
+        EXPECT_TRUE(OnlyTheReportIsOpen(*f.exporter)) << "write " << n;
         ASSERT_EQ(f.exporter->FileRepClose().GetCode(), 0);
         EXPECT_NE(SwdeCp1250ToUtf8(ReadFile(f.ReportPath())).find("Błąd zapisu do pliku eksportu!"),
                   std::string::npos);
@@ -295,14 +289,13 @@ TEST_F(WriteFailureTest, EveryWriteOfTheAssemblyFailsCleanly) {
 // The temporary file is written in blocks: a failed write of one closes it, and later writes fail too.
 TEST_F(WriteFailureTest, TemporaryFileWriteFailureClosesItAndLaterWritesFailToo) {
     ASSERT_EQ(exporter().FileRepOpen().GetCode(), 0);
-    ASSERT_EQ(exporter().FileExpOpen().GetCode(), 0);
-    ASSERT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 0);
+    ExportRecord();
     exporter().FileIO().faults.writeAt = exporter().FileIO().writes + 1;
     COrvError err = exporter().FileExpClose(false);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(err.GetCategory(), SwdeErrorCategory::Write);
-    EXPECT_FALSE(CFileSWDE20TestAccess::OutputOpen(exporter()));
-    EXPECT_EQ(CFileSWDE20TestAccess::Out(exporter(), "X;\n", false).GetCode(), 1);
+    EXPECT_TRUE(OnlyTheReportIsOpen(exporter()));
+    EXPECT_TRUE(AnswersWithTheWriteError(exporter()));
     EXPECT_TRUE(FileExists(exporter().GetTempPath().c_str()));
     ASSERT_EQ(exporter().FileRepClose().GetCode(), 0);
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");

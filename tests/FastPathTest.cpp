@@ -4,6 +4,7 @@
 // SP and ST collections) on tables of edge cases and on random input.
 #include "TestSupport.h"
 
+#include "common/CCRC32.h"
 #include "common/SwdeNumFormat.h"
 #include "common/SwdeText.h"
 #include "sections/CSwdeSections.h"
@@ -29,13 +30,6 @@
 using namespace swdetest;
 
 namespace {
-
-std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alphabet) {
-    std::string text(length, '\0');
-    for (char& c : text)
-        c = alphabet[rng() % alphabet.size()];
-    return text;
-}
 
 // --- Checksum and code page ------------------------------------------------------------------------
 
@@ -132,84 +126,6 @@ std::string Printf(const char* pattern, ...) {
 }
 
 // --- The copy of the temporary file and its checksum ----------------------------------------------
-
-struct CopyCase {
-    const char* name;
-    SwdeEol whileExporting;
-    SwdeEol atClose;
-    bool asRecords = false; // the texts stored as records, as Export stores them, not as lines
-};
-
-class FastCopy : public ::testing::TestWithParam<CopyCase> {};
-
-// Many records, so the copy takes several blocks and lines and CR LF pairs straddle their borders.
-TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutLineEnds) {
-    const CopyCase& c = GetParam();
-    ExporterFixture fx;
-    CFileSWDE20& e = *fx.exporter;
-    e.SetEol(c.whileExporting);
-    ASSERT_EQ(e.FileExpOpen().GetCode(), 0);
-    std::string records;
-    std::mt19937 rng(17);
-    while (records.size() < 700000) {
-        // The exporter converts the letters itself, at every position of the line. Texts of one line and
-        // of several, as records are, so line ends fall at every place of the pass's blocks.
-        std::string line;
-        for (int lines = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 12) : 1; lines > 0; --lines)
-            line += "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
-        std::string converted = line;
-        SwdeToIso88592(converted.data(), converted.size());
-        records += converted;
-        ASSERT_EQ((c.asRecords ? CFileSWDE20TestAccess::Record(e, line.c_str())
-                               : CFileSWDE20TestAccess::Out(e, line.c_str(), false))
-                      .GetCode(),
-                  0);
-    }
-    e.SetEol(c.atClose);
-    ASSERT_EQ(e.FileExpClose(true).GetCode(), 0);
-    const std::string file = ReadFile(fx.OutPath());
-
-    // Text mode: the records are stored with the line ends of the export, read back with those of the
-    // close (CR LF becomes LF) and written again with them.
-    std::string stored;
-    for (char ch : records) {
-        if (ch == '\n' && c.whileExporting == SwdeEol::CrLf)
-            stored += '\r';
-        stored += ch;
-    }
-    const std::string readBack = c.atClose == SwdeEol::CrLf ? ToLf(stored) : stored;
-    std::string expected;
-    for (char ch : readBack) {
-        if (ch == '\n' && c.atClose == SwdeEol::CrLf)
-            expected += '\r';
-        expected += ch;
-    }
-    const size_t so = file.find(c.atClose == SwdeEol::CrLf ? "\r\nSO;\r\n\r\n" : "\nSO;\n\n");
-    ASSERT_NE(so, std::string::npos);
-    const size_t from = so + (c.atClose == SwdeEol::CrLf ? 9 : 6);
-    ASSERT_GE(file.size(), from + expected.size());
-    EXPECT_TRUE(file.compare(from, expected.size(), expected) == 0);
-
-    const size_t mark = file.rfind("SWDEXC,");
-    CCRC32 crc;
-    crc.reg = 0xFFFFFFFFu;
-    for (size_t i = 0; i < mark + 7; ++i) {
-        if (file[i] != '\r' && file[i] != '\n')
-            crc.CalculateCRC32(static_cast<signed char>(file[i]));
-    }
-    EXPECT_EQ(std::stoul(file.substr(mark + 7)), static_cast<unsigned long>(~crc.reg));
-}
-
-INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
-                         ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
-                                           CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
-                                           CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
-                                           CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
-                                           CopyCase{"Records", SwdeEol::CrLf, SwdeEol::CrLf, true},
-                                           CopyCase{"LfRecords", SwdeEol::Lf, SwdeEol::Lf, true}),
-                         [](const ::testing::TestParamInfo<CopyCase>& p) {
-                             return std::string(p.param.name);
-                         });
 
 TEST(FastCodePage, CodeCheckByWordsEqualsTheRuleForEveryByteAndLength) {
     auto rule = [](const std::string& code) {

@@ -104,8 +104,26 @@ protected:
     }
 };
 
-// A file assembled as the exporter assembles it: the header line, the stored records, the end and the
-// checksum line.
+// The file the sink assembles at `path` as the exporter has it assembled: the header line and "SO;", the
+// stored records, "SX;" and the checksum line.
+std::string Assemble(CSwdeOutputSink& sink, const std::string& path) {
+    EXPECT_TRUE(sink.FlushTemp());
+    EXPECT_EQ(sink.Close(sink.TempPath()).GetCode(), 0);
+    EXPECT_EQ(sink.OpenFile(path.c_str()).GetCode(), 0);
+    sink.StartChecksum();
+    std::string head = "SWDE.w.2.00.(C) GUGiK 2000;\n\nSO;\n\n";
+    std::string end = "\nSX;\n\nSWDEXC,";
+    EXPECT_TRUE(sink.WriteLine(head.data(), head.size(), true));
+    bool writeFailed = false;
+    COrvError kept;
+    EXPECT_EQ(sink.CopyRecords(writeFailed, kept).GetCode(), 0);
+    EXPECT_FALSE(writeFailed);
+    EXPECT_TRUE(sink.WriteLine(end.data(), end.size(), true));
+    EXPECT_TRUE(sink.WriteChecksumLine());
+    EXPECT_EQ(sink.Close(path.c_str()).GetCode(), 0);
+    return ReadFile(path);
+}
+
 std::string AssembledFile(SwdeTextTier text, SwdeCrcTier crc, const std::vector<std::string>& records) {
     ScratchDir dir;
     CSwdeFileIO io;
@@ -117,21 +135,7 @@ std::string AssembledFile(SwdeTextTier text, SwdeCrcTier crc, const std::vector<
         record.append(stored);
         EXPECT_TRUE(sink.StoreRecord(record));
     }
-    EXPECT_TRUE(sink.FlushTemp());
-    EXPECT_EQ(sink.Close(sink.TempPath()).GetCode(), 0);
-    const std::string out = dir.File("out.swd");
-    EXPECT_EQ(sink.OpenFile(out.c_str()).GetCode(), 0);
-    sink.StartChecksum();
-    std::string head = "SWDE.w.2.00.(C) GUGiK 2000;\nSO;\n";
-    std::string end = "SX;\nSWDEXC,";
-    EXPECT_TRUE(sink.WriteLine(head.data(), head.size(), true));
-    bool writeFailed = false;
-    COrvError kept;
-    EXPECT_EQ(sink.CopyRecords(writeFailed, kept).GetCode(), 0);
-    EXPECT_TRUE(sink.WriteLine(end.data(), end.size(), true));
-    EXPECT_TRUE(sink.WriteChecksumLine());
-    EXPECT_EQ(sink.Close(out.c_str()).GetCode(), 0);
-    return ReadFile(out);
+    return Assemble(sink, dir.File("out.swd"));
 }
 
 // Enough records for several blocks of the temporary file and several batches of the checksum.
@@ -160,6 +164,117 @@ std::string TierName(const ::testing::TestParamInfo<Tiers>& param) {
     return param.param.what;
 }
 INSTANTIATE_TEST_SUITE_P(Forced, OutputSinkTier, ::testing::ValuesIn(kVectorTiers), TierName);
+
+struct CopyCase {
+    const char* name;
+    SwdeEol whileExporting;
+    SwdeEol atClose;
+    bool asRecords = false; // the texts stored as records, as Export stores them, not as lines
+};
+
+class FastCopy : public ::testing::TestWithParam<CopyCase> {};
+
+// Many records, so the copy takes several blocks and lines and CR LF pairs straddle their borders.
+TEST_P(FastCopy, RecordsAreCopiedAsTextModeWouldAndTheChecksumCoversThemWithoutLineEnds) {
+    const CopyCase& c = GetParam();
+    ScratchDir dir;
+    CSwdeFileIO io;
+    io.eol = c.whileExporting;
+    CSwdeOutputSink sink(io);
+    ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+    std::string records;
+    std::mt19937 rng(17);
+    while (records.size() < 700000) {
+        // The sink converts the letters itself, at every position of the line. Texts of one line and
+        // of several, as records are, so line ends fall at every place of the pass's blocks.
+        std::string line;
+        for (int lines = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 12) : 1; lines > 0; --lines)
+            line += "  D, G5NAZ, D," + RandomBytes(rng, rng() % 90, "abc \x8C\xB9\r") + "\n";
+        std::string converted = line;
+        SwdeToIso88592(converted.data(), converted.size());
+        records += converted;
+        CSwdeRecordText record;
+        record.append(line);
+        ASSERT_TRUE(c.asRecords ? sink.StoreRecord(record) : sink.WriteLine(line.data(), line.size(), false));
+    }
+    io.eol = c.atClose;
+    const std::string file = Assemble(sink, dir.File("out.swd"));
+
+    // Text mode: the records are stored with the line ends of the export, read back with those of the
+    // close (CR LF becomes LF) and written again with them.
+    std::string stored;
+    for (char ch : records) {
+        if (ch == '\n' && c.whileExporting == SwdeEol::CrLf)
+            stored += '\r';
+        stored += ch;
+    }
+    const std::string readBack = c.atClose == SwdeEol::CrLf ? ToLf(stored) : stored;
+    std::string expected;
+    for (char ch : readBack) {
+        if (ch == '\n' && c.atClose == SwdeEol::CrLf)
+            expected += '\r';
+        expected += ch;
+    }
+    const size_t so = file.find(c.atClose == SwdeEol::CrLf ? "\r\nSO;\r\n\r\n" : "\nSO;\n\n");
+    ASSERT_NE(so, std::string::npos);
+    const size_t from = so + (c.atClose == SwdeEol::CrLf ? 9 : 6);
+    ASSERT_GE(file.size(), from + expected.size());
+    EXPECT_TRUE(file.compare(from, expected.size(), expected) == 0);
+
+    const size_t mark = file.rfind("SWDEXC,");
+    CCRC32 crc;
+    crc.reg = 0xFFFFFFFFu;
+    for (size_t i = 0; i < mark + 7; ++i) {
+        if (file[i] != '\r' && file[i] != '\n')
+            crc.CalculateCRC32(static_cast<signed char>(file[i]));
+    }
+    EXPECT_EQ(std::stoul(file.substr(mark + 7)), static_cast<unsigned long>(~crc.reg));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
+                         ::testing::Values(CopyCase{"CrLfThroughout", SwdeEol::CrLf, SwdeEol::CrLf},
+                                           CopyCase{"LfThroughout", SwdeEol::Lf, SwdeEol::Lf},
+                                           CopyCase{"LfRecordsCrLfFile", SwdeEol::Lf, SwdeEol::CrLf},
+                                           CopyCase{"CrLfRecordsLfFile", SwdeEol::CrLf, SwdeEol::Lf},
+                                           CopyCase{"Records", SwdeEol::CrLf, SwdeEol::CrLf, true},
+                                           CopyCase{"LfRecords", SwdeEol::Lf, SwdeEol::Lf, true}),
+                         [](const ::testing::TestParamInfo<CopyCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A record is stored whole, however long its lines: one longer than a block of the temporary file too.
+TEST(OutputSink, ALineLongerThanABlockIsWrittenWhole) {
+    ScratchDir dir;
+    CSwdeFileIO io;
+    CSwdeOutputSink sink(io);
+    ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+    std::string value(300000, 'x');
+    value[8190] = 'Y';
+    CSwdeRecordText record;
+    record.append("RD,,X,1,,12;\n  D, G5NAZ, D," + value + "\nX;\n");
+    ASSERT_TRUE(sink.StoreRecord(record));
+    const std::string file = Assemble(sink, dir.File("out.swd"));
+    EXPECT_NE(file.find("\r\nRD,,X,1,,12;\r\n  D, G5NAZ, D," + value + "\r\nX;\r\n"), std::string::npos);
+}
+
+// A CR inside a value is data and survives; only the stored line end is translated.
+TEST(OutputSink, ACarriageReturnInAValueStaysWithEitherLineEnd) {
+    for (SwdeEol eol : {SwdeEol::CrLf, SwdeEol::Lf}) {
+        ScratchDir dir;
+        CSwdeFileIO io;
+        io.eol = eol;
+        CSwdeOutputSink sink(io);
+        ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+        const std::string records = "RD,,X,1,,12;\n  D, A, D,a\rb\n  D, B, D,c\r\nX;\n";
+        CSwdeRecordText record;
+        record.append(records);
+        ASSERT_TRUE(sink.StoreRecord(record));
+        const std::string file = Assemble(sink, dir.File("out.swd"));
+        const std::string expected =
+            eol == SwdeEol::CrLf ? "RD,,X,1,,12;\r\n  D, A, D,a\rb\r\n  D, B, D,c\r\r\nX;\r\n" : records;
+        EXPECT_NE(file.find(expected), std::string::npos) << (eol == SwdeEol::Lf ? "lf" : "crlf");
+    }
+}
 
 // The close trusts the checksum of what it stored, so a temporary file that no longer holds it is a
 // read error rather than a file with a wrong checksum.

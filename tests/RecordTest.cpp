@@ -22,12 +22,6 @@
 
 using namespace swdetest;
 
-struct RecordTag;
-template <> struct swde20::CFileSWDE20Peer<RecordTag> {
-    static bool OutputOpen(CFileSWDE20& e) { return e.impl->sink.IsOpen(); }
-};
-using Peer = CFileSWDE20Peer<RecordTag>;
-
 namespace {
 
 CSwdeAttr DateAttr(const char* name, int year, int month, int day, int hour, int minute, int second) {
@@ -895,8 +889,7 @@ TEST_F(RecordTest, AWriteErrorOfTheRecordsClosesTheOutputAndCountsNothingMore) {
     COrvError err = exporter().FileExpClose(true);
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(SwdeCp1250ToUtf8(err.GetMessage().std()), "Błąd zapisu do pliku eksportu!");
-    EXPECT_FALSE(Peer::OutputOpen(exporter())) << "the write error closed the temporary file";
-    EXPECT_EQ(Export(object).GetCode(), 1);
+    EXPECT_EQ(Export(object).GetCategory(), SwdeErrorCategory::Write) << "the write error closed the output";
     EXPECT_EQ(fx.exportedCount, 1);
     EXPECT_FALSE(FileExists(fx.OutPath()));
     EXPECT_EQ(Report(), "Błąd:\nBłąd zapisu do pliku eksportu!\n");

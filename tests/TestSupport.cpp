@@ -112,4 +112,11 @@ ExporterFixture::ExporterFixture(const char* coordSys) {
     exporter->Clock().SetFixed(when);
 }
 
+std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alphabet) {
+    std::string text(length, '\0');
+    for (char& c : text)
+        c = alphabet[rng() % alphabet.size()];
+    return text;
+}
+
 } // namespace swdetest

@@ -2,11 +2,11 @@
 // exporter fixture wired to host-owned SN items and counter.
 #pragma once
 
-#include "export/CFileSWDE20Impl.h"
 #include "swde20/CFileSWDE20.h"
 #include "swde20/legacy.h"
 
 #include <memory>
+#include <random>
 #include <string>
 
 namespace swdetest {
@@ -35,6 +35,8 @@ std::string DataPath(const std::string& name);
 std::string ToLf(const std::string& text);
 /// A line-by-line diff of two texts for failure messages.
 std::string Diff(const std::string& expected, const std::string& actual);
+/// `length` bytes drawn from `alphabet`.
+std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alphabet);
 
 /// An exporter with its host-owned SN items and counter, writing into a scratch directory.
 struct ExporterFixture {
@@ -49,24 +51,3 @@ struct ExporterFixture {
 };
 
 } // namespace swdetest
-
-/// Reaches the private members of the exporter in the foundation tests. Other test areas specialise
-/// CFileSWDE20Peer with a tag of their own.
-struct CommonTestTag;
-template <> struct swde20::CFileSWDE20Peer<CommonTestTag> {
-    /// `text` written to the current output as a line of the channel (into the temporary file, without
-    /// checksum, while records are stored).
-    static COrvError Out(CFileSWDE20& e, const char* text, bool crc) {
-        std::string line(text);
-        return e.impl->sink.WriteLine(line.data(), line.size(), crc) ? COrvError() : e.ErrorFileWrite();
-    }
-    /// `text` as one record, stored whole as Export stores a record.
-    static COrvError Record(CFileSWDE20& e, const char* text) {
-        CSwdeRecordText record;
-        record.append(std::string_view(text));
-        return e.impl->sink.StoreRecord(record) ? COrvError() : e.ErrorFileWrite();
-    }
-    /// True while the exporter has an output open: the temporary file or the SWDE file.
-    static bool OutputOpen(CFileSWDE20& e) { return e.impl->sink.IsOpen(); }
-};
-using CFileSWDE20TestAccess = CFileSWDE20Peer<CommonTestTag>;

@@ -7,6 +7,7 @@
 #include "GisTestLayers.h"
 #include "JsonLinesReader.h"
 #include "TestSupport.h"
+#include "common/SwdeText.h"
 
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
