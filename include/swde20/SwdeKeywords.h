@@ -73,9 +73,15 @@ enum SwdeMethod {
     kMethodUseFirstAlt = 117,  ///< land use through the alternative class dictionary: the first value
     kMethodNumberOnlyId = 119, ///< the number alone
 };
-/// The dictionary numbers of methods and the method numbers of the land-use dictionaries.
+/// The dictionary numbers of methods and the method numbers of the land-use dictionaries. The record
+/// builder reads any method up to kLastDictMethod as a dictionary; the configuration accepts dictionary
+/// numbers up to kLastConfigDictMethod and creation methods from kFirstCreationMethod to
+/// kLastCreationMethod.
 constexpr int kFirstDictMethod = 1;
 constexpr int kLastDictMethod = 100;
+constexpr int kLastConfigDictMethod = 30;
+constexpr int kFirstCreationMethod = 101;
+constexpr int kLastCreationMethod = 120;
 enum SwdeDictMethod { kDictUseClasses = 101, kDictSimplifiedUse = 102, kDictUseClassesAlt = 103 };
 
 /// What a creation method computes before the export; its rule lives where its kind is made (identifiers

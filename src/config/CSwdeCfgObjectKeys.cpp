@@ -16,7 +16,8 @@ bool IsKey(const COrvString& key, const char* word) {
 }
 
 bool IsMethodInRange(int32_t method) {
-    return (method >= 1 && method <= 30) || (method >= 101 && method <= 120);
+    return (method >= kFirstDictMethod && method <= kLastConfigDictMethod) ||
+           (method >= kFirstCreationMethod && method <= kLastCreationMethod);
 }
 
 } // namespace
