@@ -90,6 +90,7 @@ enum class SwdeMethodKind { Identifier, LandUse, Format };
 struct SwdeMethodRule {
     int16_t number;
     SwdeMethodKind kind;
+    bool checksOnly = false; ///< a land-use method that looks the values up and leaves the attribute
 };
 
 /// The creation methods with an effect. A new method is one entry here and its rule.
@@ -98,8 +99,8 @@ inline constexpr SwdeMethodRule kSwdeMethods[] = {
     {kMethodParcelId, SwdeMethodKind::Identifier},     {kMethodBuildingId, SwdeMethodKind::Identifier},
     {kMethodUnitPrefixId, SwdeMethodKind::Identifier}, {kMethodWholeNumber, SwdeMethodKind::Format},
     {kMethodUseFirst, SwdeMethodKind::LandUse},        {kMethodUseSecond, SwdeMethodKind::LandUse},
-    {kMethodUseThird, SwdeMethodKind::LandUse},        {kMethodUseCheck1, SwdeMethodKind::LandUse},
-    {kMethodUseCheck2, SwdeMethodKind::LandUse},       {kMethodPointId, SwdeMethodKind::Identifier},
+    {kMethodUseThird, SwdeMethodKind::LandUse},        {kMethodUseCheck1, SwdeMethodKind::LandUse, true},
+    {kMethodUseCheck2, SwdeMethodKind::LandUse, true}, {kMethodPointId, SwdeMethodKind::Identifier},
     {kMethodUseFirstAlt, SwdeMethodKind::LandUse},     {kMethodNumberOnlyId, SwdeMethodKind::Identifier},
 };
 

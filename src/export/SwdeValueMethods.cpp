@@ -162,10 +162,7 @@ COrvError ApplyOne(CFileSWDE20& exporter, const Target& target, CSwdeObject& obj
     err = LandUseValue(exporter, target, inputs, value);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    const int m = target.attr.method;
-    bool selects =
-        m == kMethodUseFirst || m == kMethodUseSecond || m == kMethodUseThird || m == kMethodUseFirstAlt;
-    return selects ? StoreValue(object, target, value) : COrvError();
+    return SwdeMethodOf(target.attr.method)->checksOnly ? COrvError() : StoreValue(object, target, value);
 }
 
 } // namespace
