@@ -18,11 +18,8 @@
 using namespace swdetest;
 
 struct DictionaryTag;
+// The reverse lookup is private to the host interface; the land-use synthesis calls it.
 template <> struct swde20::CFileSWDE20Peer<DictionaryTag> {
-    static COrvError DictVal(CFileSWDE20& e, int dictNo, const char* hostValue, CString& value, bool& matched,
-                             bool* report) {
-        return e.GetDictVal("OBJ", "ATR", dictNo, hostValue, value, matched, report);
-    }
     static COrvError Reverse(CFileSWDE20& e, int dictNo, const char* swdeValue, bool& matched, bool* report,
                              CString* v1, CString* v2, CString* extra) {
         return e.GetReverseDictFldContent(dictNo, "OBJ", swdeValue, matched, report, v1, v2, extra);
@@ -31,6 +28,12 @@ template <> struct swde20::CFileSWDE20Peer<DictionaryTag> {
 using Peer = CFileSWDE20Peer<DictionaryTag>;
 
 namespace {
+
+// The translation of one host value: the host service without a second value.
+COrvError DictVal(CFileSWDE20& e, int dictNo, const char* hostValue, CString& value, bool& matched,
+                  bool* report) {
+    return e.GetDictMultiVal("OBJ", "ATR", dictNo, hostValue, nullptr, value, matched, report);
+}
 
 class DictionaryTest : public ::testing::Test {
 protected:
@@ -65,7 +68,7 @@ protected:
     std::string Forward(const char* host) {
         CString value("unset");
         bool matched = false;
-        COrvError err = Peer::DictVal(exporter(), 5, host, value, matched, nullptr);
+        COrvError err = DictVal(exporter(), 5, host, value, matched, nullptr);
         if (err.GetCode() != 0)
             return "<error>";
         EXPECT_EQ(matched, !value.IsEmpty()) << host;
@@ -180,7 +183,7 @@ TEST_P(DictionaryFailureTest, GivesTheResultOfTheTable) {
     bool matched = c.matchedBefore;
     CString v1("old1"), v2("old2"), extra("old3");
     COrvError err = c.reverse ? Peer::Reverse(exporter(), c.dictNo, "none", matched, report, &v1, &v2, &extra)
-                              : Peer::DictVal(exporter(), c.dictNo, "none", v1, matched, report);
+                              : DictVal(exporter(), c.dictNo, "none", v1, matched, report);
     EXPECT_EQ(err.GetCode(), c.code);
     EXPECT_EQ(Utf8(err.GetMessage()), c.message);
     EXPECT_TRUE(err.GetDetail().IsEmpty());
@@ -209,7 +212,7 @@ TEST_F(DictionaryTest, AMissIsWarnedOncePerDictionaryAndThirtyTwoCharactersOfThe
     EXPECT_EQ(Pair("orne", "other"), "") << "the register keys on the first value only";
     CString value;
     bool matched = false;
-    ASSERT_EQ(Peer::DictVal(exporter(), 9, "missing", value, matched, nullptr).GetCode(), 0);
+    ASSERT_EQ(DictVal(exporter(), 9, "missing", value, matched, nullptr).GetCode(), 0);
     EXPECT_EQ(Report(), "\nW pliku swde.ini dla słownika 5 nie zdefiniowano wartości odpowiadającej\n"
                         "wartościom 'missing' i '' z bazy ORVENTA!\n"
                         "\nW pliku swde.ini dla słownika 5 nie zdefiniowano wartości odpowiadającej\n"
