@@ -55,8 +55,8 @@ struct ParserRoom {
 } // namespace
 
 struct CJsonLinesPipeline::Impl {
-    Impl(std::unique_ptr<CJsonLinesReader> reader_, size_t parsers, Limits limits_)
-        : reader(std::move(reader_)), limits(limits_),
+    Impl(std::unique_ptr<CJsonLinesReader> reader_, size_t parsers_, Limits limits_)
+        : reader(std::move(reader_)), limits(limits_), parsers(parsers_),
           ring(limits.batches > 0 ? limits.batches : 2 * parsers + 2) {
         for (Batch& batch : ring)
             batch.units.resize(std::max<size_t>(limits.batchLines, 1));
@@ -76,6 +76,7 @@ struct CJsonLinesPipeline::Impl {
 
     std::unique_ptr<CJsonLinesReader> reader;
     const Limits limits;
+    const size_t parsers;
     std::vector<Batch> ring;
 
     std::mutex mutex;
@@ -159,15 +160,19 @@ bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
     }
 }
 
-// The builder is taken per batch: the run takes it back once no batch is built with it.
+// The builder is taken per batch: the run takes it back once no batch is built with it. The parsers build
+// only while parsed batches wait for the consumer: while it waits for them, it builds faster itself.
 const CRecordBuilder* CJsonLinesPipeline::Impl::ClaimBatch(long long& seq) {
     std::unique_lock<std::mutex> lock(mutex);
     parserWakes.wait(lock, [&] { return stopping || claimed < filled; });
     if (stopping)
         return nullptr;
+    // Batches claimed and not released: one per other parser and the consumer's while it keeps up.
+    const bool behind = claimed - released > static_cast<long long>(parsers) + 1;
     seq = claimed++;
-    building += builder ? 1 : 0;
-    return builder;
+    const CRecordBuilder* used = behind ? builder : nullptr;
+    building += used ? 1 : 0;
+    return used;
 }
 
 void CJsonLinesPipeline::Impl::Unclaim(Batch& batch, const CRecordBuilder* used) {
