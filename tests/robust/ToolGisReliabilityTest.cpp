@@ -14,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -215,8 +216,18 @@ public:
         port = ntohs(address.sin_port);
     }
     ~SilentServer() {
+        if (client >= 0)
+            ::close(client);
         if (fd >= 0)
             ::close(fd);
+    }
+    /// Waits up to `ms` milliseconds for a client and keeps its connection open, unanswered.
+    bool AcceptClient(int ms) {
+        pollfd pending{fd, POLLIN, 0};
+        if (::poll(&pending, 1, ms) != 1)
+            return false;
+        client = ::accept(fd, nullptr, nullptr);
+        return client >= 0;
     }
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
@@ -227,6 +238,7 @@ public:
 
 private:
     int fd = -1;
+    int client = -1;
 };
 
 TEST_F(GisTool, ARefusedConnectionIsOneLine) {
@@ -279,6 +291,9 @@ TEST_P(GisInterrupted, EndsAtOnceWithItsFilesRemoved) {
                                  "--report-encoding", "utf-8", server.Connection() + " connect_timeout=60"});
     ASSERT_TRUE(run.WaitForFileStartingWith(dir.Path(), "out.swd.part-"));
     ASSERT_TRUE(run.WaitForFileStartingWith(dir.Path(), "swde-report."));
+    // Signalled before it connects, the run stops between steps; only inside the connection does the
+    // database's library wait through a signal.
+    ASSERT_TRUE(server.AcceptClient(60000));
     for (int signal : c.signals) {
         run.Signal(signal);
         ::usleep(200000);
