@@ -15,8 +15,38 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if !defined(_WIN32)
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+#if !defined(_WIN32)
+bool IsPipeOrTerminal(std::FILE* stream) {
+    struct stat info {};
+    return ::fstat(::fileno(stream), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
+// A stop signal that comes just before a read of a pipe or a terminal begins does not end the read, which
+// may then wait for ever: the reader waits for bytes in short steps that look at the signal, and then
+// takes only what is there (fread would wait on until its whole block is filled).
+long ReadWhatIsThere(int fd, char* into, size_t room) {
+    for (;;) {
+        if (ToolStopSignal() != 0) {
+            errno = EINTR;
+            return -1;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, 100);
+        if (events < 0 && errno != EINTR)
+            return -1;
+        if (events > 0)
+            return static_cast<long>(::read(fd, into, room));
+    }
+}
+#endif
 
 // One past the '}' that closes the object `json` begins with (after blanks), or npos when it does not
 // begin with an object or the object is not closed.
@@ -123,7 +153,11 @@ const char* CJsonObjectParser::KernelName() const {
 }
 
 CJsonLinesReader::CJsonLinesReader(std::FILE* stream_, std::string displayName_, size_t maxLine_)
-    : stream(stream_), displayName(std::move(displayName_)), maxLine(maxLine_) {}
+    : stream(stream_), displayName(std::move(displayName_)), maxLine(maxLine_) {
+#if !defined(_WIN32)
+    waitsForInput = stream && IsPipeOrTerminal(stream);
+#endif
+}
 
 // A stop signal that came while the run was busy interrupts no read: the next read, which might wait for
 // ever on a pipe, is not begun. The run looks at the signal when the reader ends.
@@ -131,7 +165,15 @@ bool CJsonLinesReader::Refill() {
     if (eof || ToolStopSignal() != 0)
         return false;
     buffer.resize(1u << 16);
-    size_t got = std::fread(&buffer[0], 1, buffer.size(), stream);
+    size_t got = 0;
+#if !defined(_WIN32)
+    if (waitsForInput) {
+        const long read = ReadWhatIsThere(::fileno(stream), &buffer[0], buffer.size());
+        got = read > 0 ? static_cast<size_t>(read) : 0;
+        failed = read < 0 && ToolStopSignal() == 0;
+    } else
+#endif
+        got = std::fread(&buffer[0], 1, buffer.size(), stream);
     buffer.resize(got);
     bufferPos = 0;
     bytesRead += static_cast<long long>(got);
@@ -151,7 +193,7 @@ CJsonLinesReader::LineResult CJsonLinesReader::ReadLine(std::string& text) {
     bool any = false, tooLong = false;
     for (;;) {
         if (bufferPos == buffer.size() && !Refill()) {
-            if (std::ferror(stream))
+            if (failed || std::ferror(stream))
                 return LineResult::Failed;
             if (!any)
                 return LineResult::End;

@@ -109,6 +109,8 @@ private:
     std::string buffer; // bytes read from the stream, from `bufferPos` on not yet consumed
     size_t bufferPos = 0;
     bool eof = false;
+    bool waitsForInput = false; ///< a pipe or a terminal, read as its bytes come
+    bool failed = false;        ///< a read of such a stream failed
     int readErrno = 0;
     std::string line;
     long lineNumber = 0;
