@@ -86,7 +86,7 @@ enum SwdeDictMethod { kDictUseClasses = 101, kDictSimplifiedUse = 102, kDictUseC
 
 /// What a creation method computes before the export; its rule lives where its kind is made (identifiers
 /// in BuildIDD, land use in GetUtilAttrib).
-enum class SwdeMethodKind { Identifier, LandUse, Format };
+enum class SwdeMethodKind : uint8_t { Identifier, LandUse, Format };
 struct SwdeMethodRule {
     int16_t number;
     SwdeMethodKind kind;
