@@ -29,7 +29,7 @@ unsigned long long ReadField(OGRFeatureH feature, OGRFieldDefnH field, int i) {
         return static_cast<unsigned long long>(year + month + day + hour + minute + zone);
     }
     default:
-        return OGR_F_GetFieldAsString(feature, i)[0];
+        return static_cast<unsigned char>(OGR_F_GetFieldAsString(feature, i)[0]);
     }
 }
 
