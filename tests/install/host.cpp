@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     int hostNumber = 0, exported = 0;
     // The operator "Zdzisław Ślązak" in Windows-1250, whose Ś and ą the file has in ISO-8859-2.
     CFileSWDE20 exporter((dir + "out.swd").c_str(), (dir + "out.log").c_str(), snItems, hostNumber, exported,
-                         dir.c_str(), "2000", "1412", "Zdzis\xb3aw \x8cl\xb9zak", "swde20", "");
+                         dir.c_str(), "2000", "1412", "Zdzis\xb3" "aw \x8cl\xb9zak", "swde20", "");
     exporter.SetIniFName("swde.ini");
     exporter.Clock().SetFixed(SwdeDateTime(2015, 3, 7, 9, 5, 3));
     CSwdeObject object;
