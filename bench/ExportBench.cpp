@@ -216,8 +216,8 @@ std::string ManyTypesConfig(int types) {
     return ini;
 }
 
-// Objects cycling over `types` object types: the code lookup, the application-type cache and the ST
-// collector meet a type they know, among thousands.
+// Objects cycling over `types` object types: the code lookup and the ST collector meet a type they know,
+// among thousands.
 void ExportManyTypes(benchmark::State& state) {
     const int types = static_cast<int>(state.range(0));
     Run run(ManyTypesConfig(types));
