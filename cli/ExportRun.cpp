@@ -530,14 +530,8 @@ void CExportRun::Reject(std::string_view appCode, std::string_view identView, co
                         const std::string& reason) {
     ++rejected;
     std::string ident(identView);
-    std::string where = source->Where() + ": object " + ToolTextForTerminal(appCode);
-    if (!ident.empty())
-        where += " " + ToolTextForTerminal(ident);
-    COrvString detail = error.GetDetail();
-    if (!detail.IsEmpty())
-        detail += "\n";
-    detail += ToolTextForReport(where).c_str();
-    COrvError shownError(error.GetMessage(), detail.c_str(), error.GetCode(), error.IsWarning());
+    const std::string where = ToolObjectShown(source->Where(), appCode, ident);
+    COrvError shownError = ToolRejectionForReport(error, where);
     (void)shownError.SetErrFileAndLine(error.GetFile(), error.GetLine());
     // The register keeps 32 characters of a key: an identifier it cannot tell apart gives way to the
     // object's position.

@@ -95,3 +95,18 @@ std::string ToolRejectionText(const COrvError& error) {
         shown += " " + ToolTextForTerminal(error.GetDetail().view());
     return shown;
 }
+
+std::string ToolObjectShown(const std::string& where, std::string_view appCode, std::string_view ident) {
+    std::string shown = where + ": object " + ToolTextForTerminal(appCode);
+    if (!ident.empty())
+        shown += " " + ToolTextForTerminal(ident);
+    return shown;
+}
+
+COrvError ToolRejectionForReport(const COrvError& error, const std::string& shown) {
+    COrvString detail = error.GetDetail();
+    if (!detail.IsEmpty())
+        detail += "\n";
+    detail += ToolTextForReport(shown).c_str();
+    return COrvError(error.GetMessage(), detail.c_str(), error.GetCode(), error.IsWarning());
+}

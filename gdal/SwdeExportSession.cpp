@@ -7,6 +7,7 @@
 #include "CoordSystems.h"
 #include "LayerMapping.h"
 #include "RecordBuilding.h"
+#include "RecordMessages.h"
 #include "ToolPaths.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
@@ -274,15 +275,8 @@ bool CSwdeExportSession::Export(CSwdeObject& object, const std::string& where, s
         return false;
     }
     ++rejected;
-    std::string ident(SwdeField(object.ident));
-    std::string named = where + ": object " + ToolTextForTerminal(SwdeField(object.appCode));
-    if (!ident.empty())
-        named += " " + ToolTextForTerminal(ident);
-    COrvString detail = error.GetDetail();
-    if (!detail.IsEmpty())
-        detail += "\n";
-    detail += ToolTextForReport(named).c_str();
-    COrvError reported(error.GetMessage(), detail.c_str(), error.GetCode(), error.IsWarning());
+    const std::string named = ToolObjectShown(where, SwdeField(object.appCode), SwdeField(object.ident));
+    const COrvError reported = ToolRejectionForReport(error, named);
     // The register keeps 32 characters of a key: each rejected object is an entry of its own by where.
     std::string key = "\x01" + std::to_string(rejected);
     exporter->PrintErrMsg(reported, std::string(SwdeField(object.appCode)).c_str(), key.c_str(), false);
