@@ -134,6 +134,9 @@ private:
     [[gnu::noinline]] bool OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
                                        const std::string_view* names, unsigned count, const Where& where,
                                        unsigned& index);
+    template <unsigned N, typename Take>
+    bool Members(sj::object& members, const std::string_view (&names)[N], const Where& where, MemberSet& seen,
+                 Take take);
 
     bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
     bool Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex);
@@ -326,47 +329,50 @@ bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>
     return true;
 }
 
-bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
-    static constexpr std::string_view kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
-    MemberSet seen;
+// Each member of `members`, known by its index among `names` and given once, is handed to
+// `take(field, key, index)`; an unknown or repeated member, or one `take` refuses, ends the walk.
+template <unsigned N, typename Take>
+bool ObjectBuilder::Members(sj::object& members, const std::string_view (&names)[N], const Where& where,
+                            MemberSet& seen, Take take) {
     for (auto result : members) {
         sj::field field;
         if (error_code code = std::move(result).get(field))
             return Json(code);
         std::string_view key;
         unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 6, where, index))
+        if (!Member(field, key, seen, names, N, where, index) || !take(field, key, index))
             return false;
+    }
+    return true;
+}
+
+bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
+    static constexpr std::string_view kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
+    MemberSet seen;
+    return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
         sj::value& value = field.value();
         int64_t number = 0;
         bool ok = true;
         switch (index) {
         case 0:
-            ok = Text(value, where, key, vertex.pointId, sizeof vertex.pointId);
-            break;
+            return Text(value, where, key, vertex.pointId, sizeof vertex.pointId);
         case 1:
-            ok = NumberOrNull(value, where, key, vertex.pos.x);
-            break;
+            return NumberOrNull(value, where, key, vertex.pos.x);
         case 2:
-            ok = NumberOrNull(value, where, key, vertex.pos.y);
-            break;
+            return NumberOrNull(value, where, key, vertex.pos.y);
         case 3:
-            ok = NumberOrNull(value, where, key, vertex.pos.z);
-            break;
+            return NumberOrNull(value, where, key, vertex.pos.z);
         case 4:
             ok = Integer(value, where, key, INT16_MIN, INT16_MAX, number);
             vertex.kind = static_cast<int16_t>(number);
-            break;
+            return ok;
         default:
             // The flag word is a set of bits: any 16-bit pattern, given as an unsigned number.
             ok = Integer(value, where, key, 0, UINT16_MAX, number);
             vertex.flags = static_cast<int16_t>(static_cast<uint16_t>(number));
-            break;
+            return ok;
         }
-        if (!ok)
-            return false;
-    }
-    return true;
+    });
 }
 
 bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
@@ -374,23 +380,17 @@ bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& att
     static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
     MemberSet seen;
     int64_t valueKind = 0;
-    for (auto result : members) {
-        sj::field field;
-        if (error_code code = std::move(result).get(field))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 5, where, index))
-            return false;
-        sj::value& value = field.value();
-        bool ok = index == 0   ? Text(value, where, key, attr.name, sizeof attr.name)
-                  : index == 1 ? Text(value, where, key, attr.text, sizeof attr.text)
-                  : index == 2 ? NumberOrNull(value, where, key, attr.number)
-                  : index == 3 ? Date(value, where, key, attr.date)
-                               : Integer(value, where, key, INT32_MIN, INT32_MAX, valueKind);
-        if (!ok)
-            return false;
-    }
+    bool read =
+        Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
+            sj::value& value = field.value();
+            return index == 0   ? Text(value, where, key, attr.name, sizeof attr.name)
+                   : index == 1 ? Text(value, where, key, attr.text, sizeof attr.text)
+                   : index == 2 ? NumberOrNull(value, where, key, attr.number)
+                   : index == 3 ? Date(value, where, key, attr.date)
+                                : Integer(value, where, key, INT32_MIN, INT32_MAX, valueKind);
+        });
+    if (!read)
+        return false;
     unsigned values = 0, valueIndex = 0;
     for (unsigned i = 1; i <= 3; ++i) {
         if (seen.Has(i)) {
@@ -412,21 +412,11 @@ bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) 
     static constexpr std::string_view kNames[] = {"name", "localId", "globalId1", "globalId2"};
     char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
     MemberSet seen;
-    for (auto result : members) {
-        sj::field field;
-        if (error_code code = std::move(result).get(field))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 4, where, index))
-            return false;
+    return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
         // All four fields of a relation have the same width; the three references are written in its line.
-        bool ok = index == 0 ? Text(field.value(), where, key, fields[index], sizeof rel.name)
-                             : LineField(field.value(), where, key, fields[index], sizeof rel.name);
-        if (!ok)
-            return false;
-    }
-    return true;
+        return index == 0 ? Text(field.value(), where, key, fields[index], sizeof rel.name)
+                          : LineField(field.value(), where, key, fields[index], sizeof rel.name);
+    });
 }
 
 bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object) {
@@ -460,15 +450,12 @@ bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
     if (code)
         return Json(code);
     MemberSet seen;
-    for (auto result : members) {
-        sj::field field;
-        if ((code = std::move(result).get(field)))
-            return Json(code);
-        std::string_view key;
-        unsigned index = 0;
-        if (!Member(field, key, seen, kNames, 7, Where(), index) || !General(field, key, index, object))
-            return false;
-    }
+    bool read =
+        Members(members, kNames, Where(), seen, [&](sj::field& field, std::string_view key, unsigned index) {
+            return General(field, key, index, object);
+        });
+    if (!read)
+        return false;
     // Past the last token the document reports that it has no location left. The caller names the
     // column of what follows.
     if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
