@@ -418,3 +418,38 @@ bool ToolParseDate(std::string_view text, bool needTime, COrvDateTime& date) {
     date = SwdeDateTime(y, mo, d, h, mi, s);
     return true;
 }
+
+namespace {
+
+// The civil time of seconds since 1970-01-01 00:00:00 UTC, computed rather than asked of gmtime, which
+// Windows refuses after the year 3000 (days counted from 0000-03-01 in eras of 400 years).
+COrvDateTime CivilTime(int64_t seconds) {
+    const int64_t days = seconds / 86400 + 719468;
+    const int64_t era = days / 146097, dayOfEra = days % 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153; // months from March
+    const int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const int64_t year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
+    const int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const int64_t second = seconds % 86400;
+    return SwdeDateTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                        static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                        static_cast<int>(second % 60));
+}
+
+} // namespace
+
+bool ToolParseEpoch(const char* text, COrvDateTime& when) {
+    constexpr int64_t kLast = 253402300799; // 9999-12-31 23:59:59, the last time a 4-digit year holds
+    int64_t seconds = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || seconds > kLast)
+            return false;
+        seconds = seconds * 10 + (*p - '0');
+    }
+    if (seconds > kLast)
+        return false;
+    when = CivilTime(seconds);
+    return true;
+}

@@ -44,3 +44,7 @@ std::string ToolTextForTerminal(std::string_view cp1250);
 /// Parses "YYYY-MM-DD", optionally followed by 'T' or a blank and "HH:MM:SS" (required when `needTime`),
 /// with every field in its calendar range.
 bool ToolParseDate(std::string_view text, bool needTime, COrvDateTime& date);
+
+/// Parses a SOURCE_DATE_EPOCH value (decimal seconds since 1970-01-01 00:00:00 UTC, up to the end of
+/// 9999) into the civil time in UTC.
+bool ToolParseEpoch(const char* text, COrvDateTime& when);

@@ -41,6 +41,11 @@ bool ReadSettings(const char* path, CSLConstList options, SwdeWriteSettings& set
         if (!ToolParseDate(timestamp, true, settings.clock))
             return Fail(std::string("TIMESTAMP '") + timestamp + "': expected YYYY-MM-DDTHH:MM:SS");
         settings.clockFixed = true;
+    } else if (const char* epoch = CPLGetConfigOption("SOURCE_DATE_EPOCH", nullptr); epoch && *epoch) {
+        if (!ToolParseEpoch(epoch, settings.clock))
+            return Fail(std::string("SOURCE_DATE_EPOCH '") + epoch +
+                        "': expected a number of seconds since 1970-01-01 UTC");
+        settings.clockFixed = true;
     }
     const std::string eol = CSLFetchNameValueDef(options, "EOL", "CRLF");
     if (!EQUAL(eol.c_str(), "CRLF") && !EQUAL(eol.c_str(), "LF"))

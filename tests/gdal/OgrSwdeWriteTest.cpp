@@ -74,6 +74,24 @@ TEST_F(SwdeWrite, AGeoPackageGivesTheFileSwdeExportWritesFromIt) {
     EXPECT_TRUE(Contains(ReadFile(dir.File("out.swd.log")), "2015-03-07")) << "the report has its banner";
 }
 
+// Without TIMESTAMP, SOURCE_DATE_EPOCH fixes the clock as it does for swde-export (reproducible builds);
+// a value that is not a number of seconds is refused before anything is written.
+TEST_F(SwdeWrite, SourceDateEpochFixesTheClockWithoutTimestamp) {
+    Source({Points()});
+    const std::vector<std::string> args = {
+        "-f", "SWDE", "-dsco", "CONFIG=" + dir.File("swde.ini"), "-dsco", "COORD_SYS=2000-6"};
+    CPLSetConfigOption("SOURCE_DATE_EPOCH", "1425719103");
+    const bool written = Translate(dir.File("out.swd"), dir.File("src.gpkg"), args, &errors);
+    CPLSetConfigOption("SOURCE_DATE_EPOCH", "yesterday");
+    const bool refused = !Translate(dir.File("other.swd"), dir.File("src.gpkg"), args, &errors);
+    CPLSetConfigOption("SOURCE_DATE_EPOCH", nullptr);
+    ASSERT_TRUE(written) << errors;
+    EXPECT_TRUE(Contains(Output(), "NS, DN, 2015-03-07\r\n")) << Output();
+    EXPECT_TRUE(Contains(Output(), "NU, HR, 09:05:03\r\n")) << Output();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(Contains(errors, "SOURCE_DATE_EPOCH 'yesterday'")) << errors;
+}
+
 // The mapping reads one source layer for two codes: swde-export writes the objects of each [[layer]]
 // table in turn, the driver those of each feature.
 TEST_F(SwdeWrite, TheWorkedExampleGoesThroughItsMapping) {
