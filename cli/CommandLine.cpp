@@ -68,8 +68,9 @@ Files: the configuration's directory is the system directory: the user copy "Use
   default, the identification number file swde-id.ini are looked for there (with --zr it is not read).
   The SWDE file is written under a temporary name beside OUTPUT and renamed to OUTPUT only when it is
   complete, keeping the permissions of the file it replaces, so an existing OUTPUT is never replaced by
-  an incomplete file; a run that exports no object writes none. "-o -" (standard output), a device, a
-  FIFO or /dev/stdout get the complete file copied to them, and need -r. The report (OUTPUT.log) is
+  an incomplete file; a run that rejected or skipped all it read writes none (an empty input gives a
+  file of no object). "-o -" (standard output), a device, a FIFO or /dev/stdout get the complete file
+  copied to them, and need -r. The report (OUTPUT.log) is
   appended to, in Windows-1250 unless --report-encoding utf-8, never through a symbolic link. An OUTPUT
   or report that is a file the run reads (INPUT, the configuration, the identification file, the
   mapping) is refused. SIGINT, SIGTERM and SIGHUP end the run with its temporary files removed.
@@ -86,7 +87,7 @@ Clock: --timestamp, else SOURCE_DATE_EPOCH (seconds since 1970, UTC), else the l
 
 Exit status:
   0  every object was exported
-  1  no complete SWDE file was written (configuration, input or file error, or no object exported)
+  1  no complete SWDE file was written (configuration, input or file error, or every object rejected or skipped)
   2  usage error (nothing written)
   3  the SWDE file was written, but objects were rejected or input lines or features skipped (see the
      report), a write to the report failed, or with --strict the run gave warnings
