@@ -26,8 +26,8 @@ std::string FieldLabel(const std::string& name) {
     return "field " + Quoted(name);
 }
 
-OGRFieldType TypeOf(const OGRFeature& feature, int index) {
-    return feature.GetFieldDefnRef(index)->GetType();
+OGRFieldType TypeOf(const COgrFieldValues& feature, int index) {
+    return static_cast<OGRFieldType>(feature.Type(index));
 }
 
 std::string TypeName(OGRFieldType type) {
@@ -60,7 +60,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 /// A field's value as text for the general part and the relations: text and integer fields only.
-bool FieldText(const OGRFeature& feature, int index, const std::string& name, const char* purpose,
+bool FieldText(const COgrFieldValues& feature, int index, const std::string& name, const char* purpose,
                std::string& utf8, std::string& problem) {
     OGRFieldType type = TypeOf(feature, index);
     if (type != OFTString && type != OFTInteger && type != OFTInteger64) {
@@ -68,11 +68,11 @@ bool FieldText(const OGRFeature& feature, int index, const std::string& name, co
                   "; a text or integer field can";
         return false;
     }
-    utf8 = feature.GetFieldAsString(index);
+    utf8 = feature.Text(index);
     return true;
 }
 
-bool HeaderFlag(const OGRFeature& feature, int index, const std::string& name, bool& flag,
+bool HeaderFlag(const COgrFieldValues& feature, int index, const std::string& name, bool& flag,
                 std::string& problem) {
     std::string text;
     if (!FieldText(feature, index, name, "the header flag", text, problem))
@@ -87,11 +87,11 @@ bool HeaderFlag(const OGRFeature& feature, int index, const std::string& name, b
     return true;
 }
 
-bool Number(const OGRFeature& feature, int index, const std::string& name, double& number,
+bool Number(const COgrFieldValues& feature, int index, const std::string& name, double& number,
             std::string& problem) {
     OGRFieldType type = TypeOf(feature, index);
     if (type == OFTInteger64) {
-        GIntBig value = feature.GetFieldAsInteger64(index);
+        GIntBig value = feature.Integer64(index);
         number = static_cast<double>(value);
         if (value > kExactIntegers || value < -kExactIntegers) {
             problem = FieldLabel(name) + ": the integer " + std::to_string(value) +
@@ -100,7 +100,7 @@ bool Number(const OGRFeature& feature, int index, const std::string& name, doubl
         }
         return true;
     }
-    number = feature.GetFieldAsDouble(index);
+    number = feature.Real(index);
     if (std::isfinite(number) && std::fabs(number) < kSwdeNoValue)
         return true;
     char shown[32];
@@ -110,11 +110,11 @@ bool Number(const OGRFeature& feature, int index, const std::string& name, doubl
     return false;
 }
 
-bool Date(const OGRFeature& feature, int index, const std::string& name, COrvDateTime& date,
+bool Date(const COgrFieldValues& feature, int index, const std::string& name, COrvDateTime& date,
           std::string& problem) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, zone = 0;
     float second = 0;
-    feature.GetFieldAsDateTime(index, &year, &month, &day, &hour, &minute, &second, &zone);
+    feature.DateTime(index, year, month, day, hour, minute, second, zone);
     if (year < 1 || year > 9999) {
         problem = FieldLabel(name) + ": the year " + std::to_string(year) + " cannot be written (1 to 9999)";
         return false;
@@ -125,9 +125,12 @@ bool Date(const OGRFeature& feature, int index, const std::string& name, COrvDat
     return true;
 }
 
-std::string TimeText(const OGRFeature& feature, int index) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, zone = 0;
-    feature.GetFieldAsDateTime(index, &year, &month, &day, &hour, &minute, &second, &zone);
+// Whole seconds, cut as OGR cuts them when it gives them as an integer.
+std::string TimeText(const COgrFieldValues& feature, int index) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, zone = 0;
+    float fraction = 0;
+    feature.DateTime(index, year, month, day, hour, minute, fraction, zone);
+    const int second = static_cast<int>(fraction);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour % 100, minute % 100, second % 100);
     return text;
@@ -164,6 +167,7 @@ COgrFieldMap::COgrFieldMap(const OGRFeatureDefn& defn, const std::string& layerN
         hasCodeField = hasCodeField || role == Role::Code;
         fields.emplace_back(role, i, name);
     }
+    PlanTypes(defn);
 }
 
 void COgrFieldMap::PlanField(int index, const std::string& name) {
@@ -233,6 +237,7 @@ bool COgrFieldMap::Mapped(const OGRFeatureDefn& defn, const SwdeMapLayer& layer,
                               pair ? &item.value2 : nullptr, at(item.line), problem))
             return false;
     }
+    plan->PlanTypes(defn);
     return true;
 }
 
@@ -268,6 +273,85 @@ bool COgrFieldMap::PlanMapped(const OGRFeatureDefn& defn, Role role, const std::
     }
     fields.push_back(std::move(field));
     return true;
+}
+
+void COgrFieldMap::PlanTypes(const OGRFeatureDefn& defn) {
+    for (int i = 0; i < defn.GetFieldCount(); ++i) {
+        fieldNames.push_back(defn.GetFieldDefn(i)->GetNameRef());
+        fieldTypes.push_back(defn.GetFieldDefn(i)->GetType());
+    }
+    captured = UsedFields();
+}
+
+// Each value is taken as the conversion asks for it: texts and numbers as they are, dates in parts.
+void COgrFieldMap::Capture(const OGRFeature& feature, COgrFieldValues& out) const {
+    out.values.resize(fieldTypes.size());
+    out.texts.clear();
+    for (int index : captured) {
+        COgrFieldValues::Value& value = out.values[static_cast<size_t>(index)];
+        value.type = fieldTypes[static_cast<size_t>(index)];
+        value.set = feature.IsFieldSetAndNotNull(index);
+        if (!value.set)
+            continue;
+        switch (value.type) {
+        case OFTString:
+        case OFTWideString: {
+            const char* text = feature.GetFieldAsString(index);
+            value.at = out.texts.size();
+            out.texts += text;
+            value.length = out.texts.size() - value.at;
+            break;
+        }
+        case OFTInteger:
+        case OFTInteger64:
+            value.integer = feature.GetFieldAsInteger64(index);
+            break;
+        case OFTReal:
+            value.real = feature.GetFieldAsDouble(index);
+            break;
+        case OFTDate:
+        case OFTTime:
+        case OFTDateTime: {
+            int* d = value.date;
+            feature.GetFieldAsDateTime(index, &d[0], &d[1], &d[2], &d[3], &d[4], &value.second, &d[5]);
+            break;
+        }
+        default:
+            break; // no conversion takes such a value
+        }
+    }
+}
+
+bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::string& problem) const {
+    COgrFieldValues values;
+    Capture(feature, values);
+    return Fill(values, object, problem);
+}
+
+std::string COgrFieldValues::Text(int index) const {
+    const Value& value = At(index);
+    if (!value.set)
+        return std::string();
+    if (value.type == OFTInteger || value.type == OFTInteger64)
+        return std::to_string(value.integer);
+    return texts.substr(value.at, value.length);
+}
+
+double COgrFieldValues::Real(int index) const {
+    const Value& value = At(index);
+    return value.type == OFTReal ? value.real : static_cast<double>(value.integer);
+}
+
+void COgrFieldValues::DateTime(int index, int& year, int& month, int& day, int& hour, int& minute,
+                               float& second, int& zone) const {
+    const Value& value = At(index);
+    year = value.date[0];
+    month = value.date[1];
+    day = value.date[2];
+    hour = value.date[3];
+    minute = value.date[4];
+    zone = value.date[5];
+    second = value.second;
 }
 
 std::vector<int> COgrFieldMap::UsedFields() const {
@@ -319,13 +403,13 @@ bool COgrFieldMap::FillLayerCode(CSwdeObject& object, std::string& problem) cons
     return true;
 }
 
-bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::string& problem) const {
+bool COgrFieldMap::Fill(const COgrFieldValues& feature, CSwdeObject& object, std::string& problem) const {
     transliterated = 0;
     if (!FillLayerCode(object, problem))
         return false;
     for (const Field& field : fields) {
-        bool set = field.role == Role::GlobalPair || field.value.index < 0 ||
-                   feature.IsFieldSetAndNotNull(field.value.index);
+        bool set =
+            field.role == Role::GlobalPair || field.value.index < 0 || feature.IsSet(field.value.index);
         if (field.role == Role::Code && !set) {
             problem = FieldLabel(field.name) + " is null; every object needs its code";
             return false;
@@ -359,7 +443,7 @@ bool COgrFieldMap::Exported(const Field& field, std::string_view appCode) const 
     return exported == 1;
 }
 
-bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+bool COgrFieldMap::FillField(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                              std::string& problem) const {
     switch (field.role) {
     case Role::Code:
@@ -398,7 +482,7 @@ bool COgrFieldMap::FillField(const OGRFeature& feature, const Field& field, CSwd
     return true;
 }
 
-bool COgrFieldMap::FillGeneral(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+bool COgrFieldMap::FillGeneral(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                                std::string& problem) const {
     std::string text, converted;
     const int index = field.value.index;
@@ -428,7 +512,7 @@ bool COgrFieldMap::FillGeneral(const OGRFeature& feature, const Field& field, CS
     }
 }
 
-bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwdeAttr& attr,
+bool COgrFieldMap::FillAttr(const COgrFieldValues& feature, const Field& field, CSwdeAttr& attr,
                             std::string& problem) const {
     std::string converted;
     if (field.value.index < 0) {
@@ -444,7 +528,7 @@ bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwde
     case OFTString:
     case OFTWideString:
     case OFTTime: {
-        std::string utf8 = type == OFTTime ? TimeText(feature, index) : feature.GetFieldAsString(index);
+        std::string utf8 = type == OFTTime ? TimeText(feature, index) : feature.Text(index);
         if (!Convert(utf8, sizeof attr.text, field.name, converted, problem))
             return false;
         SwdeCopyField(attr.text, converted);
@@ -468,7 +552,7 @@ bool COgrFieldMap::FillAttr(const OGRFeature& feature, const Field& field, CSwde
     }
 }
 
-bool COgrFieldMap::FillRels(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+bool COgrFieldMap::FillRels(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                             std::string& problem) const {
     bool local = field.role == Role::LocalRel;
     std::string text = field.value.constant;
@@ -502,16 +586,15 @@ bool COgrFieldMap::FillRels(const OGRFeature& feature, const Field& field, CSwde
 
 // A global reference of the mapping: its two identifiers, each a field or a constant. A null or empty
 // field gives no reference, as a null field gives no attribute.
-bool COgrFieldMap::FillPair(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+bool COgrFieldMap::FillPair(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                             std::string& problem) const {
     std::string ids[2];
     const Source* sources[] = {&field.value, &field.value2};
     for (size_t i = 0; i < 2; ++i) {
         const Source& source = *sources[i];
         std::string text = source.constant;
-        const std::string name =
-            source.index >= 0 ? feature.GetFieldDefnRef(source.index)->GetNameRef() : "=" + source.constant;
-        if (source.index >= 0 && feature.IsFieldSetAndNotNull(source.index) &&
+        const std::string name = source.index >= 0 ? NameOf(source.index) : "=" + source.constant;
+        if (source.index >= 0 && feature.IsSet(source.index) &&
             !FieldText(feature, source.index, name, "a reference", text, problem))
             return false;
         if (!ConvertLineField(text, sizeof CSwdeRel().globalId1, name, ids[i], problem))

@@ -28,6 +28,40 @@ class OGRFeatureDefn;
 struct SwdeMapLayer;
 struct SwdeMapValue;
 
+/// The values of one feature's fields that a plan reads (COgrFieldMap::Capture), copied out of it: they
+/// can be converted on another thread once the feature is gone, and nothing of the feature or of its
+/// layer is shared with that thread. They are given as OGR gives them.
+class COgrFieldValues {
+public:
+    bool IsSet(int index) const { return At(index).set; }
+    int Type(int index) const { return At(index).type; } ///< its OGRFieldType
+    /// A text field's text, or an integer field's number as text.
+    std::string Text(int index) const;
+    long long Integer64(int index) const { return At(index).integer; }
+    double Real(int index) const;
+    /// The parts of a date, time or date and time field.
+    void DateTime(int index, int& year, int& month, int& day, int& hour, int& minute, float& second,
+                  int& zone) const;
+    /// The memory its values take.
+    size_t Bytes() const { return values.size() * sizeof(Value) + texts.size(); }
+
+private:
+    friend class COgrFieldMap;
+    struct Value {
+        bool set = false;
+        int type = 0; // OGRFieldType
+        long long integer = 0;
+        double real = 0;
+        size_t at = 0, length = 0; // of a text in `texts`
+        int date[6] = {};          // year, month, day, hour, minute, zone
+        float second = 0;
+    };
+    const Value& At(int index) const { return values[static_cast<size_t>(index)]; }
+
+    std::vector<Value> values; // by field index; only the plan's fields are captured
+    std::string texts;
+};
+
 /// How the fields of one layer fill host objects.
 class COgrFieldMap {
 public:
@@ -46,8 +80,11 @@ public:
     /// "its fields: a, b, c" for messages.
     static std::string FieldList(const OGRFeatureDefn& defn);
 
-    /// Fills the general part, the attributes and the relations of `object` (already reset) from
-    /// `feature`. On failure returns false and describes the problem, naming the field.
+    /// Copies the values of `feature` that the plan reads into `values`.
+    void Capture(const OGRFeature& feature, COgrFieldValues& values) const;
+    /// Fills the general part, the attributes and the relations of `object` (already reset) from the
+    /// captured values of a feature. On failure returns false and describes the problem, naming the field.
+    bool Fill(const COgrFieldValues& feature, CSwdeObject& object, std::string& problem) const;
     bool Fill(const OGRFeature& feature, CSwdeObject& object, std::string& problem) const;
     /// The texts of the last object filled that were transliterated to ASCII (--transliterate).
     int Transliterated() const { return transliterated; }
@@ -77,14 +114,15 @@ private:
     bool PlanMapped(const OGRFeatureDefn& defn, Role role, const std::string& code, const SwdeMapValue& value,
                     const SwdeMapValue* value2, const std::string& where, std::string& problem);
     bool FillLayerCode(CSwdeObject& object, std::string& problem) const;
-    bool FillField(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+    bool FillField(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                    std::string& problem) const;
-    bool FillGeneral(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+    bool FillGeneral(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                      std::string& problem) const;
-    bool FillAttr(const OGRFeature& feature, const Field& field, CSwdeAttr& attr, std::string& problem) const;
-    bool FillRels(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+    bool FillAttr(const COgrFieldValues& feature, const Field& field, CSwdeAttr& attr,
                   std::string& problem) const;
-    bool FillPair(const OGRFeature& feature, const Field& field, CSwdeObject& object,
+    bool FillRels(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
+                  std::string& problem) const;
+    bool FillPair(const COgrFieldValues& feature, const Field& field, CSwdeObject& object,
                   std::string& problem) const;
     bool Convert(const std::string& utf8, size_t width, const std::string& name, std::string& out,
                  std::string& problem) const;
@@ -92,7 +130,14 @@ private:
                           std::string& problem) const;
     bool Exported(const Field& field, std::string_view appCode) const;
 
+    void PlanTypes(const OGRFeatureDefn& defn);
+    const std::string& NameOf(int index) const { return fieldNames[static_cast<size_t>(index)]; }
+
     std::vector<Field> fields;
+    // Of every field of the layer, by index, and the fields captured.
+    std::vector<std::string> fieldNames;
+    std::vector<int> fieldTypes;
+    std::vector<int> captured;
     bool hasCodeField = false;
     std::string layerCode;        // Windows-1250
     std::string layerCodeProblem; // why the layer's name cannot be the code
