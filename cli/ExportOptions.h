@@ -50,6 +50,7 @@ struct GisOptions {
     bool swapXy = true;         ///< write the source's second coordinate first
     bool transliterate = false; ///< texts the SWDE file cannot hold are given in ASCII where they can be
     bool strict = false;        ///< line and area features without geometry are rejected, not warned of
+    int threads = 1;            ///< above 1: features are read on threads of their own (--threads)
     /// The --map file, parsed and checked against the configuration; null: layers and fields are named
     /// with the codes.
     std::shared_ptr<const CLayerMapping> mapping;

@@ -4,7 +4,6 @@
 
 #include "JsonLinesPipeline.h"
 #include "JsonLinesReader.h"
-#include "ThreadedSource.h"
 #include "ToolPaths.h"
 
 #ifdef SWDE20_HAVE_GDAL
@@ -136,15 +135,9 @@ std::unique_ptr<CInputSource> OpenInputSource(const ExportOptions& options, bool
         const SwdeGisModule* gis = GisModule(problem.text);
         if (!gis)
             return nullptr;
-        std::unique_ptr<CInputSource> source =
-            gis->open(options.input, options.gis, countExtent, notes, problem);
-        if (!source || ToolThreads(options.threads) < 2)
-            return source;
-        // The notes of opening the source have reached the run; those of reading it arrive with the
-        // features they belong to.
-        auto threaded = std::make_unique<CThreadedSource>(std::move(source));
-        threaded->SetNoteHandler(std::move(notes));
-        return threaded;
+        GisOptions gisOptions = options.gis;
+        gisOptions.threads = ToolThreads(options.threads);
+        return gis->open(options.input, gisOptions, countExtent, std::move(notes), problem);
     }
 #else
     (void)notes;

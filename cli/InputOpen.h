@@ -12,8 +12,8 @@
 constexpr unsigned kDefaultThreads = 4;
 
 /// The threads of a run: `requested` (--threads), or for 0 one per core up to kDefaultThreads. JSON Lines
-/// from a file are split and parsed on all but one of them, beside the exporting thread; 1 does
-/// everything in one thread.
+/// from a file are split and parsed on all but one of them, beside the exporting thread, and a GIS
+/// source's features converted; 1 does everything in one thread.
 int ToolThreads(int requested);
 
 /// True when this build reads GIS sources.

@@ -4,17 +4,12 @@
 #include "OgrSource.h"
 
 #include "LayerMapping.h"
-#include "OgrFields.h"
 #include "OgrGeometry.h"
+#include "OgrSourceImpl.h"
 #include "ToolText.h"
 #include "common/SwdeText.h"
 #include "swde20/SwdeKeywords.h"
 #include "swde20/legacy.h"
-
-#include <cpl_error.h>
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
-#include <ogrsf_frmts.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,25 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TransformDeleter {
-    void operator()(OGRCoordinateTransformation* transform) const {
-        OGRCoordinateTransformation::DestroyCT(transform);
-    }
-};
-using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
-
-struct LayerState {
-    OGRLayer* layer = nullptr;
-    bool isQuery = false; // a result set of the data set, released with it
-    std::string name;
-    std::string where;
-    const SwdeMapLayer* map = nullptr; // its mapping, or null
-    std::vector<std::string> ignored;  // fields not fetched
-    std::unique_ptr<COgrFieldMap> fields;
-    TransformPtr transform;
-    long long withoutGeometry = 0; // line and area features read without one
-};
 
 // GDAL's own text, on one line: drivers break theirs with line ends and tabs.
 std::string OneLineText(const std::string& gdal) {
@@ -126,50 +102,6 @@ GDALDataset* OpenDataset(const std::string& name, const std::vector<std::string>
 
 } // namespace
 
-struct COgrSource::Impl {
-    std::string displayName;
-    GisOptions options;
-    GDALDatasetUniquePtr dataset;
-    std::vector<LayerState> layers;
-    bool swapXy = true;
-    bool handlerPushed = false;
-    std::function<void(const std::string&)> note; // the source's notes
-
-    // The system coordinates are written in: --t-srs, else the EPSG code of --coord-sys; none for a local
-    // system, whose coordinates are written as the source holds them.
-    OGRSpatialReference target;
-    bool hasTarget = false;
-    std::string targetLabel; // "--coord-sys 2000-6" or "--t-srs EPSG:2177"
-
-    size_t current = 0;       // the layer being read
-    bool started = false;     // its filter and fields are set for reading
-    long long position = 0;   // features read from it
-    long long fid = 0;        // of the feature last read
-    long long read = 0;       // features read from all layers
-    long long total = 0;      // features of all layers
-    bool totalKnown = false;  // counted, and every layer could count its features
-    std::string readFailures; // GDAL's errors while the feature last read was read
-    // The base type of the object code last looked up in the configuration.
-    std::string lastCode;
-    int lastBase = 0;
-
-    ~Impl();
-    bool SetTarget(CSourceProblem& problem);
-    bool SelectLayers(bool countFeatures, CSourceProblem& problem);
-    OGRLayer* FindLayer(const std::string& name);
-    std::string LayerList();
-    bool AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool isQuery, bool countFeatures,
-                  CSourceProblem& problem);
-    bool CheckFilter(LayerState& state, const std::string& at, CSourceProblem& problem);
-    bool PlanFields(LayerState& state, const std::string& at, CSourceProblem& problem);
-    bool MakeTransform(LayerState& state, CSourceProblem& problem);
-    void StartLayer(LayerState& state);
-    void EndLayer(LayerState& state);
-    std::string MapAt(const SwdeMapLayer* map, int line) const;
-    int BaseTypeOf(const CSwdeObject& object);
-    Status Judge(LayerState& state, const OGRGeometry* geometry, CSwdeObject& object, std::string& problem);
-};
-
 namespace {
 
 bool Usage(CSourceProblem& problem, std::string text) {
@@ -192,7 +124,7 @@ bool IsStyleTable(const char* name) {
 } // namespace
 
 COgrSource::Impl::~Impl() {
-    for (LayerState& state : layers) {
+    for (COgrLayerState& state : layers) {
         if (state.isQuery && dataset)
             dataset->ReleaseResultSet(state.layer);
     }
@@ -288,7 +220,7 @@ bool COgrSource::Impl::SelectLayers(bool countFeatures, CSourceProblem& problem)
 
 bool COgrSource::Impl::AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool isQuery, bool countFeatures,
                                 CSourceProblem& problem) {
-    LayerState state;
+    COgrLayerState state;
     state.layer = &layer;
     state.isQuery = isQuery;
     state.map = map;
@@ -296,7 +228,7 @@ bool COgrSource::Impl::AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool i
     state.where = map ? map->where : options.where;
     // A query's result belongs to the state at once, so that it is released whatever follows.
     layers.push_back(std::move(state));
-    LayerState& added = layers.back();
+    COgrLayerState& added = layers.back();
     std::string at = MapAt(map, map ? map->line : 0);
     if (!CheckFilter(added, MapAt(map, map ? map->whereLine : 0), problem) ||
         !PlanFields(added, at, problem) || !MakeTransform(added, problem))
@@ -311,7 +243,7 @@ bool COgrSource::Impl::AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool i
 
 // Most drivers check an attribute filter only when they first read with it, so one feature is read
 // here: a filter naming a field the layer lacks ends the run before anything is written.
-bool COgrSource::Impl::CheckFilter(LayerState& state, const std::string& at, CSourceProblem& problem) {
+bool COgrSource::Impl::CheckFilter(COgrLayerState& state, const std::string& at, CSourceProblem& problem) {
     const char* whose = state.map ? "where " : "--where ";
     if (state.where.empty())
         return true;
@@ -328,7 +260,7 @@ bool COgrSource::Impl::CheckFilter(LayerState& state, const std::string& at, CSo
                               COgrFieldMap::FieldList(*state.layer->GetLayerDefn()) + ")");
 }
 
-bool COgrSource::Impl::PlanFields(LayerState& state, const std::string& at, CSourceProblem& problem) {
+bool COgrSource::Impl::PlanFields(COgrLayerState& state, const std::string& at, CSourceProblem& problem) {
     const OGRFeatureDefn& defn = *state.layer->GetLayerDefn();
     std::string text;
     if (state.map) {
@@ -366,7 +298,7 @@ bool COgrSource::Impl::PlanFields(LayerState& state, const std::string& at, CSou
 // The layer's coordinates are reprojected to the target system unless they are in it already. The
 // source's system is the mapping's srs or --s-srs where given, else the layer's own; a layer without one
 // is taken to be in the target system, which the run warns of.
-bool COgrSource::Impl::MakeTransform(LayerState& state, CSourceProblem& problem) {
+bool COgrSource::Impl::MakeTransform(COgrLayerState& state, CSourceProblem& problem) {
     if (state.layer->GetLayerDefn()->GetGeomFieldCount() == 0)
         return true; // a table without geometry has no coordinates to write
     const OGRSpatialReference* own = state.layer->GetSpatialRef();
@@ -409,7 +341,7 @@ bool COgrSource::Impl::MakeTransform(LayerState& state, CSourceProblem& problem)
 
 // Several states may read one layer (one source mapped onto two codes): each sets its filter and the
 // fields it fetches when its reading begins.
-void COgrSource::Impl::StartLayer(LayerState& state) {
+void COgrSource::Impl::StartLayer(COgrLayerState& state) {
     (void)state.layer->SetAttributeFilter(state.where.empty() ? nullptr : state.where.c_str());
     std::vector<const char*> list = {"OGR_STYLE"};
     for (const std::string& name : state.ignored)
@@ -422,7 +354,7 @@ void COgrSource::Impl::StartLayer(LayerState& state) {
 
 // The layer's features of line and area types without geometry were exported (or, with --strict,
 // rejected) one by one; the run hears of them once, with their count.
-void COgrSource::Impl::EndLayer(LayerState& state) {
+void COgrSource::Impl::EndLayer(COgrLayerState& state) {
     if (state.withoutGeometry == 0)
         return;
     const std::string count = std::to_string(state.withoutGeometry);
@@ -433,15 +365,15 @@ void COgrSource::Impl::EndLayer(LayerState& state) {
          (options.strict ? "rejected (--strict)" : "exported without it (--strict rejects them)"));
 }
 
-int COgrSource::Impl::BaseTypeOf(const CSwdeObject& object) {
-    const std::string code(SwdeField(object.appCode));
-    if (code != lastCode || lastCode.empty()) {
-        lastCode = code;
+int COgrSource::Impl::BaseTypeOf(const CSwdeObject& object, COgrConvertRoom& room) const {
+    const std::string_view code = SwdeField(object.appCode);
+    if (code != room.lastCode || room.lastCode.empty()) {
+        room.lastCode.assign(code);
         const SwdeConfigNames::Object* conversion =
-            options.configNames ? options.configNames->Find(SwdeCp1250ToUtf8(code)) : nullptr;
-        lastBase = conversion ? conversion->baseType : 0;
+            options.configNames ? options.configNames->Find(SwdeCp1250ToUtf8(room.lastCode)) : nullptr;
+        room.lastBase = conversion ? conversion->baseType : 0;
     }
-    return lastBase;
+    return room.lastBase;
 }
 
 namespace {
@@ -458,14 +390,20 @@ int Parts(const COrvArray<CSwdeVertex>& vertices) {
     return parts;
 }
 
+struct GeometryDeleter {
+    void operator()(OGRGeometry* geometry) const { OGRGeometryFactory::destroyGeometry(geometry); }
+};
+using GeometryPtr = std::unique_ptr<OGRGeometry, GeometryDeleter>;
+
 } // namespace
 
 // What the feature's geometry allows its object, by the base type of its code: a line type takes one line
 // (several rings are refused, as multi-part lines are); a line or area type without geometry is counted
 // and, with --strict, rejected; a geometry GDAL could not read rejects its object with GDAL's reason.
-CInputSource::Status COgrSource::Impl::Judge(LayerState& state, const OGRGeometry* geometry,
-                                             CSwdeObject& object, std::string& problem) {
-    const int base = BaseTypeOf(object);
+CInputSource::Status COgrSource::Impl::Judge(const OGRGeometry* geometry, COgrUnit& unit,
+                                             COgrConvertRoom& room, std::string& problem) const {
+    const CSwdeObject& object = unit.object;
+    const int base = BaseTypeOf(object, room);
     const std::string code = ToolTextForTerminal(SwdeField(object.appCode));
     if (base == kBaseRL && Parts(object.vertices) > 1) {
         problem = std::string("geometry: a ") + geometry->getGeometryName() + " of " +
@@ -473,13 +411,13 @@ CInputSource::Status COgrSource::Impl::Judge(LayerState& state, const OGRGeometr
                   " is a line type (RL), whose record holds one line";
         return Status::Error;
     }
-    if (!geometry && !readFailures.empty()) {
-        problem = "geometry: unreadable: " + OneLineText(readFailures);
+    if (!geometry && !unit.failures.empty()) {
+        problem = "geometry: unreadable: " + OneLineText(unit.failures);
         return Status::Rejected;
     }
     if (!object.vertices.IsEmpty() || (base != kBaseRL && base != kBaseRO))
         return Status::Object;
-    ++state.withoutGeometry;
+    unit.withoutGeometry = true;
     if (!options.strict)
         return Status::Object;
     problem =
@@ -487,12 +425,101 @@ CInputSource::Status COgrSource::Impl::Judge(LayerState& state, const OGRGeometr
     return Status::Rejected;
 }
 
-COgrSource::COgrSource() : impl(std::make_unique<Impl>()) {}
+void COgrSource::Impl::Fetch(COgrUnit& out) {
+    out.notes.clear();
+    out.message.clear();
+    while (current < layers.size()) {
+        COgrLayerState& state = layers[current];
+        if (!started)
+            StartLayer(state);
+        CPLErrorReset();
+        out.failures.clear();
+        OGRFeatureUniquePtr feature(state.layer->GetNextFeature());
+        out.layer = current;
+        if (!feature) {
+            if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
+                out.kind = COgrUnit::Kind::ReadError;
+                out.message =
+                    displayName + ": layer " + Quoted(state.name) + ": read error: " + LastGdalError();
+                return;
+            }
+            out.kind = COgrUnit::Kind::LayerEnd;
+            ++current;
+            position = 0;
+            started = false;
+            return;
+        }
+        out.kind = COgrUnit::Kind::Feature;
+        out.read = ++read;
+        ++position;
+        out.fid = feature->GetFID() == OGRNullFID ? position : feature->GetFID();
+        Capture(*feature, state, out);
+        return;
+    }
+    out.kind = COgrUnit::Kind::End;
+    out.read = read;
+}
 
-COgrSource::~COgrSource() {
-    impl.reset();
-    if (handlerPushed)
-        CPLPopErrorHandler();
+void COgrSource::Impl::Capture(const OGRFeature& feature, const COgrLayerState& state, COgrUnit& out) const {
+    state.fields->Capture(feature, out.values);
+    const OGRGeometry* geometry = feature.GetGeometryRef();
+    out.hasGeometry = geometry != nullptr;
+    out.wkb.resize(geometry ? geometry->WkbSize() : 0);
+    if (geometry)
+        (void)geometry->exportToWkb(wkbNDR, out.wkb.data(), wkbVariantIso);
+    out.lastType = CPLGetLastErrorType();
+    out.lastNumber = CPLGetLastErrorNo();
+    out.lastText = out.lastType == CE_None ? std::string() : std::string(CPLGetLastErrorMsg());
+    out.bytes = sizeof(COgrUnit) + out.wkb.size() + out.values.Bytes();
+}
+
+COgrConvertRoom COgrSource::Impl::MakeRoom() const {
+    COgrConvertRoom made;
+    for (const COgrLayerState& state : layers) {
+        made.fields.push_back(std::make_unique<COgrFieldMap>(*state.fields));
+        made.transforms.emplace_back(state.transform ? state.transform->Clone() : nullptr);
+    }
+    return made;
+}
+
+void COgrSource::Impl::Convert(COgrUnit& unit, COgrConvertRoom& room, const CRecordBuilder* builder) const {
+    CPLErrorReset();
+    if (unit.lastType != CE_None)
+        CPLErrorSetState(unit.lastType, unit.lastNumber, unit.lastText.c_str());
+    ResetSwdeObject(unit.object);
+    unit.withoutGeometry = false;
+    unit.isBuilt = false;
+    const COgrFieldMap& fields = *room.fields[unit.layer];
+    OGRCoordinateTransformation* transform = room.transforms[unit.layer].get();
+    std::string problem;
+    GeometryPtr owned;
+    if (unit.hasGeometry) {
+        OGRGeometry* made = nullptr;
+        (void)OGRGeometryFactory::createFromWkb(unit.wkb.data(), nullptr, &made, unit.wkb.size(),
+                                                wkbVariantIso);
+        owned.reset(made);
+    }
+    OGRGeometry* geometry = owned.get();
+    bool ok = fields.Fill(unit.values, unit.object, problem);
+    if (ok && geometry && transform && geometry->transform(transform) != OGRERR_NONE) {
+        problem = "geometry: cannot be reprojected to " + targetName + ": " + LastGdalError();
+        ok = false;
+    }
+    if (ok && geometry)
+        ok = OgrGeometryToVertices(*geometry, swapXy, unit.object.vertices, problem);
+    unit.status = ok ? Judge(geometry, unit, room, problem) : Status::Error;
+    if (unit.status == Status::Error)
+        unit.message = WhereOf(unit.layer, unit.fid) + ": " + problem;
+    if (unit.status == Status::Rejected)
+        unit.message = problem;
+    unit.transliterated = fields.Transliterated();
+    if (unit.status == Status::Object && builder)
+        unit.isBuilt = builder->Build(unit.object, unit.built, room.cache);
+}
+
+std::string COgrSource::Impl::WhereOf(size_t layer, long long fid) const {
+    return displayName + ": layer " + Quoted(layers[std::min(layer, layers.size() - 1)].name) + ", feature " +
+           std::to_string(fid);
 }
 
 std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisOptions& options,
@@ -501,15 +528,20 @@ std::unique_ptr<COgrSource> COgrSource::Open(const std::string& name, const GisO
     source->SetNoteHandler(std::move(notes));
     if (!source->Prepare(name, options, countFeatures, problem))
         return nullptr;
+    source->impl->mainRoom = source->impl->MakeRoom();
+    if (options.threads > 1)
+        source->StartThreads(options.threads - 1);
     return source;
 }
 
 bool COgrSource::Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
                          CSourceProblem& problem) {
     RegisterDrivers();
-    PushNoteHandler();
-    handlerPushed = true;
     Impl& p = *impl;
+    p.mainCatch.source = this;
+    p.mainCatch.failures = &p.mainUnit.failures;
+    PushCatch(p.mainCatch);
+    handlerPushed = true;
     p.note = [this](const std::string& text) { Note(text); };
     p.options = options;
     p.displayName = OgrDisplayName(name);
@@ -528,93 +560,95 @@ bool COgrSource::Prepare(const std::string& name, const GisOptions& options, boo
     }
     if (!p.dataset)
         return Failure(problem, "cannot open " + p.displayName + " as a GIS source: " + LastGdalError());
-    return p.SetTarget(problem) && p.SelectLayers(countFeatures, problem);
+    if (!p.SetTarget(problem) || !p.SelectLayers(countFeatures, problem))
+        return false;
+    p.targetName = p.hasTarget ? SrsName(p.target) : std::string();
+    return true;
 }
 
-// GDAL keeps its error handlers per thread: each thread that reads the source sends the warnings of its
-// reads to the source's notes.
-void COgrSource::PushNoteHandler() {
+// GDAL keeps its error handlers per thread: each thread that reads the source catches the messages of its
+// reads in its own place.
+void COgrSource::PushCatch(COgrCatch& place) {
     CPLPushErrorHandlerEx(
         [](CPLErr level, CPLErrorNum, const char* text) {
-            auto* self = static_cast<COgrSource*>(CPLGetErrorHandlerUserData());
-            if (level == CE_Warning && text)
-                self->Note(std::string("GDAL: ") + text);
-            std::string& failures = self->impl->readFailures;
-            if (level == CE_Failure && text)
-                failures += (failures.empty() ? "" : "; ") + std::string(text);
+            auto* catcher = static_cast<COgrCatch*>(CPLGetErrorHandlerUserData());
+            if (level == CE_Warning && text) {
+                std::string note = std::string("GDAL: ") + text;
+                if (catcher->notes)
+                    catcher->notes->push_back(std::move(note));
+                else
+                    catcher->source->Note(note);
+            }
+            std::string* failures = catcher->failures;
+            if (level == CE_Failure && text && failures)
+                *failures += (failures->empty() ? "" : "; ") + std::string(text);
         },
-        this);
+        &place);
 }
 
-void COgrSource::AttachThread() {
-    PushNoteHandler();
-}
-
-void COgrSource::DetachThread() {
-    CPLPopErrorHandler();
+// The run is handed the unit's notes, then the unit; the end of a layer only gives its notes. True when
+// the unit is one for the run, with its status in `status`.
+bool COgrSource::Deliver(COgrUnit& unit, CSwdeObject& object, Status& status) {
+    Impl& p = *impl;
+    for (const std::string& text : unit.notes)
+        Note(text);
+    switch (unit.kind) {
+    case COgrUnit::Kind::LayerEnd:
+        p.EndLayer(p.layers[unit.layer]);
+        return false;
+    case COgrUnit::Kind::ReadError:
+        message.swap(unit.message);
+        status = Status::ReadError;
+        return true;
+    case COgrUnit::Kind::End:
+        p.shownRead = unit.read;
+        status = Status::End;
+        return true;
+    case COgrUnit::Kind::Feature:
+        break;
+    }
+    p.shownLayer = unit.layer;
+    p.shownFid = unit.fid;
+    p.shownRead = unit.read;
+    p.layers[unit.layer].withoutGeometry += unit.withoutGeometry ? 1 : 0;
+    status = unit.status;
+    transliterated = unit.transliterated;
+    built = unit.isBuilt ? &unit.built : nullptr;
+    if ((status == Status::Object && !unit.isBuilt) || status == Status::Rejected)
+        HandOverSwdeObject(unit.object, object);
+    if (status == Status::Error || status == Status::Rejected)
+        message.swap(unit.message);
+    return true;
 }
 
 CInputSource::Status COgrSource::Next(CSwdeObject& object) {
+    if (threads)
+        return NextFromThreads(object);
     Impl& p = *impl;
-    while (p.current < p.layers.size()) {
-        LayerState& state = p.layers[p.current];
-        if (!p.started)
-            p.StartLayer(state);
-        CPLErrorReset();
-        p.readFailures.clear();
-        OGRFeatureUniquePtr feature(state.layer->GetNextFeature());
-        if (!feature) {
-            if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
-                message =
-                    p.displayName + ": layer " + Quoted(state.name) + ": read error: " + LastGdalError();
-                return Status::ReadError;
-            }
-            p.EndLayer(state);
-            ++p.current;
-            p.position = 0;
-            p.started = false;
-            continue;
-        }
-        ++p.read;
-        ++p.position;
-        p.fid = feature->GetFID() == OGRNullFID ? p.position : feature->GetFID();
-        ResetSwdeObject(object);
-        std::string problem;
-        OGRGeometry* geometry = feature->GetGeometryRef();
-        bool ok = state.fields->Fill(*feature, object, problem);
-        if (ok && geometry && state.transform && geometry->transform(state.transform.get()) != OGRERR_NONE) {
-            problem = "geometry: cannot be reprojected to " + SrsName(p.target) + ": " + LastGdalError();
-            ok = false;
-        }
-        if (ok && geometry)
-            ok = OgrGeometryToVertices(*geometry, p.swapXy, object.vertices, problem);
-        Status status = ok ? p.Judge(state, geometry, object, problem) : Status::Error;
-        if (status == Status::Error)
-            message = Where() + ": " + problem;
-        if (status == Status::Rejected)
-            message = problem;
-        transliterated = state.fields->Transliterated();
-        return status;
-    }
-    return Status::End;
+    built = nullptr;
+    Status status = Status::End;
+    do {
+        p.Fetch(p.mainUnit);
+        if (p.mainUnit.kind == COgrUnit::Kind::Feature)
+            p.Convert(p.mainUnit, p.mainRoom, nullptr);
+    } while (!Deliver(p.mainUnit, object, status));
+    return status;
 }
 
 std::string COgrSource::Where() const {
-    size_t layer = std::min(impl->current, impl->layers.size() - 1);
-    return impl->displayName + ": layer " + Quoted(impl->layers[layer].name) + ", feature " +
-           std::to_string(impl->fid);
+    return impl->WhereOf(impl->shownLayer, impl->shownFid);
 }
 
 std::string COgrSource::PositionKey() const {
-    return "L" + std::to_string(impl->current) + "." + std::to_string(impl->fid);
+    return "L" + std::to_string(impl->shownLayer) + "." + std::to_string(impl->shownFid);
 }
 
 double COgrSource::Fraction() const {
     if (!impl->totalKnown)
         return -1;
-    if (impl->total == 0 || impl->read >= impl->total)
+    if (impl->total == 0 || impl->shownRead >= impl->total)
         return 1;
-    return static_cast<double>(impl->read) / static_cast<double>(impl->total);
+    return static_cast<double>(impl->shownRead) / static_cast<double>(impl->total);
 }
 
 bool OgrCheckSrs(const std::string& srs, std::string& problem) {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+struct COgrCatch;
+struct COgrUnit;
+
 /// The features of a GIS source's layers as host objects.
 class COgrSource : public CInputSource {
 public:
@@ -19,8 +22,10 @@ public:
     /// Opens the data set `name` and prepares its layers: the selection (the mapping's, --layer's or
     /// every layer but QGIS's style table), the attribute filters, the reprojections and the field plans.
     /// With `countFeatures` the features are counted first, for Fraction(). Warnings of GDAL and the
-    /// notes of the reprojections go to `notes`. On failure returns null and describes the problem: a
-    /// usage problem when the command line or the mapping names what the source lacks.
+    /// notes of the reprojections go to `notes`. With `options.threads` above one the features are
+    /// fetched on a thread of their own and turned into objects on threads - 1 others. On failure returns
+    /// null and describes the problem: a usage problem when the command line or the mapping names what the
+    /// source lacks.
     static std::unique_ptr<COgrSource> Open(const std::string& name, const GisOptions& options,
                                             bool countFeatures, NoteHandler notes, CSourceProblem& problem);
     ~COgrSource() override;
@@ -31,17 +36,22 @@ public:
     std::string PositionKey() const override;
     const char* UnitName() const override { return "feature"; }
     double Fraction() const override;
-    void AttachThread() override;
-    void DetachThread() override;
+    /// Once lent, the converting threads build the records of the objects they convert.
+    void SetRecordBuilder(const CRecordBuilder* builder) override;
 
 private:
-    void PushNoteHandler();
     struct Impl;
+    struct Threads;
     COgrSource();
     bool Prepare(const std::string& name, const GisOptions& options, bool countFeatures,
                  CSourceProblem& problem);
+    static void PushCatch(COgrCatch& place);
+    bool Deliver(COgrUnit& unit, CSwdeObject& object, Status& status);
+    void StartThreads(int converters);
+    Status NextFromThreads(CSwdeObject& object);
 
     std::unique_ptr<Impl> impl;
+    std::unique_ptr<Threads> threads; // null: read in the run's thread
     bool handlerPushed = false;
 };
 
