@@ -328,6 +328,42 @@ bool COgrFieldMap::Fill(const OGRFeature& feature, CSwdeObject& object, std::str
     return Fill(values, object, problem);
 }
 
+void COgrFieldValues::Begin(size_t fields) {
+    values.assign(fields, Value());
+    texts.clear();
+}
+
+void COgrFieldValues::SetInteger(int index, int type, long long value) {
+    Value& to = values[static_cast<size_t>(index)];
+    to.set = true;
+    to.type = type;
+    to.integer = value;
+}
+
+void COgrFieldValues::SetReal(int index, double value) {
+    Value& to = values[static_cast<size_t>(index)];
+    to.set = true;
+    to.type = OFTReal;
+    to.real = value;
+}
+
+void COgrFieldValues::SetText(int index, std::string_view text) {
+    Value& to = values[static_cast<size_t>(index)];
+    to.set = true;
+    to.type = OFTString;
+    to.at = texts.size();
+    to.length = text.size();
+    texts.append(text);
+}
+
+void COgrFieldValues::SetDate(int index, int type, const int (&parts)[6], float second) {
+    Value& to = values[static_cast<size_t>(index)];
+    to.set = true;
+    to.type = type;
+    std::copy(std::begin(parts), std::end(parts), std::begin(to.date));
+    to.second = second;
+}
+
 std::string COgrFieldValues::Text(int index) const {
     const Value& value = At(index);
     if (!value.set)

@@ -45,6 +45,14 @@ public:
     /// The memory its values take.
     size_t Bytes() const { return values.size() * sizeof(Value) + texts.size(); }
 
+    /// Filled from elsewhere than a feature: `fields` values, none set, then those that are.
+    void Begin(size_t fields);
+    void SetInteger(int index, int type, long long value);
+    void SetReal(int index, double value);
+    void SetText(int index, std::string_view text);
+    /// `parts`: year, month, day, hour, minute, zone.
+    void SetDate(int index, int type, const int (&parts)[6], float second);
+
 private:
     friend class COgrFieldMap;
     struct Value {

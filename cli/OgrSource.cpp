@@ -233,6 +233,10 @@ bool COgrSource::Impl::AddLayer(OGRLayer& layer, const SwdeMapLayer* map, bool i
     if (!CheckFilter(added, MapAt(map, map ? map->whereLine : 0), problem) ||
         !PlanFields(added, at, problem) || !MakeTransform(added, problem))
         return false;
+    added.arrow =
+        !isQuery && added.where.empty() &&
+        COgrArrowLayer::Suits(layer, dataset->GetDriver() ? dataset->GetDriver()->GetDescription() : nullptr,
+                              *added.fields);
     if (countFeatures) {
         GIntBig count = layer.GetFeatureCount(TRUE);
         totalKnown = totalKnown && count >= 0;
@@ -349,6 +353,9 @@ void COgrSource::Impl::StartLayer(COgrLayerState& state) {
     list.push_back(nullptr);
     (void)state.layer->SetIgnoredFields(list.data());
     state.layer->ResetReading();
+    arrowOn = state.arrow && arrow.Start(*state.layer, *state.fields);
+    if (state.arrow && !arrowOn)
+        state.layer->ResetReading(); // read feature by feature, from the start
     started = true;
 }
 
@@ -434,6 +441,11 @@ void COgrSource::Impl::Fetch(COgrUnit& out) {
             StartLayer(state);
         CPLErrorReset();
         out.failures.clear();
+        if (arrowOn) {
+            if (FetchRow(state, out))
+                return;
+            continue;
+        }
         OGRFeatureUniquePtr feature(state.layer->GetNextFeature());
         out.layer = current;
         if (!feature) {
@@ -458,6 +470,46 @@ void COgrSource::Impl::Fetch(COgrUnit& out) {
     }
     out.kind = COgrUnit::Kind::End;
     out.read = read;
+}
+
+// A row of the layer's Arrow stream as the unit of a feature. True when the unit is filled: a feature,
+// the layer's end or a failure; false when the row was skipped.
+bool COgrSource::Impl::FetchRow(COgrLayerState& state, COgrUnit& out) {
+    std::string problem;
+    bool refetch = false;
+    switch (arrow.Next(out.fid, out.values, out.wkb, out.hasGeometry, refetch, problem)) {
+    case COgrArrowLayer::Row::Failed:
+        arrow.Stop();
+        out.kind = COgrUnit::Kind::ReadError;
+        out.message = displayName + ": layer " + Quoted(state.name) +
+                      ": read error: " + (problem.empty() ? LastGdalError() : OneLineText(problem));
+        return true;
+    case COgrArrowLayer::Row::End:
+        arrow.Stop();
+        out.kind = COgrUnit::Kind::LayerEnd;
+        out.layer = current;
+        ++current;
+        position = 0;
+        started = false;
+        return true;
+    case COgrArrowLayer::Row::Feature:
+        break;
+    }
+    out.kind = COgrUnit::Kind::Feature;
+    out.layer = current;
+    out.read = ++read;
+    ++position;
+    // A row without geometry may be one whose geometry GDAL could not read: the feature tells.
+    OGRFeatureUniquePtr feature(refetch ? state.layer->GetFeature(out.fid) : nullptr);
+    if (feature) {
+        Capture(*feature, state, out);
+        return true;
+    }
+    out.lastType = CPLGetLastErrorType();
+    out.lastNumber = CPLGetLastErrorNo();
+    out.lastText = out.lastType == CE_None ? std::string() : std::string(CPLGetLastErrorMsg());
+    out.bytes = sizeof(COgrUnit) + out.wkb.size() + out.values.Bytes();
+    return true;
 }
 
 void COgrSource::Impl::Capture(const OGRFeature& feature, const COgrLayerState& state, COgrUnit& out) const {

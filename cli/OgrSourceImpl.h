@@ -7,6 +7,7 @@
 
 #include "OgrFields.h"
 #include "OgrSource.h"
+#include "OgrSourceArrow.h"
 #include "RecordBuilding.h"
 
 #include <cpl_error.h>
@@ -34,6 +35,7 @@ struct COgrLayerState {
     std::vector<std::string> ignored;  // fields not fetched
     std::unique_ptr<COgrFieldMap> fields;
     COgrTransformPtr transform;
+    bool arrow = false;            // read through GDAL's Arrow stream where it starts
     long long withoutGeometry = 0; // line and area features handed to the run without one
 };
 
@@ -106,6 +108,8 @@ struct COgrSource::Impl {
     long long read = 0;      // features read from all layers
     long long total = 0;     // features of all layers
     bool totalKnown = false; // counted, and every layer could count its features
+    COgrArrowLayer arrow;    // the layer's stream, when it is read so
+    bool arrowOn = false;
 
     // The run's side: the unit it was handed last.
     size_t shownLayer = 0;
@@ -132,6 +136,7 @@ struct COgrSource::Impl {
 
     /// On the fetching thread: the next feature, the end of a layer, of the source or its failure.
     void Fetch(COgrUnit& out);
+    bool FetchRow(COgrLayerState& state, COgrUnit& out);
     void Capture(const OGRFeature& feature, const COgrLayerState& state, COgrUnit& out) const;
     /// In the thread that opened the source, once per converting thread: copies of what conversions
     /// change.

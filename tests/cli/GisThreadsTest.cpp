@@ -98,4 +98,29 @@ TEST_F(GisThreads, EveryCountOfThreadsGivesTheRunOfOne) {
     ExpectSameForAllThreads({"--skip-failures", "--strict"}, {"no geometry: G5LIN is a line type (RL)"});
 }
 
+// A GeoPackage layer without a filter is read through GDAL's Arrow stream, a filtered one feature by
+// feature: both give the same values, dates and geometries.
+TEST_F(GisThreads, StreamedLayersGiveWhatFeaturesGive) {
+    std::vector<GisLayer> layers = AllLayers();
+    const char* stamps[] = {"2015-03-02 08:00:00.750+02", "1969-12-31 23:59:59", "2015-03-02 08:00:00Z",
+                            nullptr};
+    for (size_t i = 0; i < layers[0].features.size(); ++i)
+        layers[0].features[i].values[7] = stamps[i % 4];
+    GisLayer& points = layers[1];
+    points.fields[2] = {"G5ZRD", OFTInteger64};
+    points.fields[3] = {"G5STB", OFTInteger, OFSTInt16};
+    points.features[0].values[2] = "9007199254740991";
+    points.features[0].values[3] = "-7";
+    points.features[1].values[2] = "-12";
+    points.features[1].values[3] = "32767";
+    Write("src.gpkg", layers);
+    Outcome streamed = RunWith(1, {});
+    Outcome featured = RunWith(1, {"--where", "1 = 1"});
+    ASSERT_EQ(streamed.result.status, 0) << streamed.result.err;
+    EXPECT_EQ(featured.result.status, 0) << featured.result.err;
+    EXPECT_TRUE(streamed.swde == featured.swde) << Diff(featured.swde, streamed.swde);
+    EXPECT_TRUE(Contains(streamed.swde, "D, G5DTW, D,2015.03.02-08:00:00")) << streamed.swde;
+    EXPECT_TRUE(Contains(streamed.swde, "D, G5ZRD, D,9007199254740991")) << streamed.swde;
+}
+
 } // namespace
