@@ -50,32 +50,40 @@ TEST(Crc32, AgreesWithZlibOnRandomBytesIncludingHighOnes) {
 #endif
 
 // Joining the register of the bytes before a split with the register of the bytes after it, started
-// from zero, gives the register of the whole, at every split (empty halves included).
+// from zero, gives the register of the whole, at every split (empty halves included), by multiplication
+// with and without carry-less instructions.
 TEST(Crc32, CombinedRegistersEqualTheRegisterOfTheWhole) {
-    std::mt19937 rng(11);
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes(rng() % 2000, '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(rng() & 0xFF);
-        const size_t split = bytes.empty() ? 0 : rng() % (bytes.size() + 1);
-        CCRC32 first, second;
-        first.reg = static_cast<uint32_t>(rng());
-        CCRC32 whole = first;
-        whole.Update(bytes.data(), bytes.size());
-        first.Update(bytes.data(), split);
-        second.Update(bytes.data() + split, bytes.size() - split);
-        ASSERT_EQ(CCRC32::Combine(first.reg, second.reg, bytes.size() - split), whole.reg) << round;
+    for (SwdeCrcTier tier : {SwdeCrcTier::Table, SwdeCrcTier::Clmul}) {
+        if (!CCRC32::HasTier(tier))
+            continue;
+        std::mt19937 rng(11);
+        for (int round = 0; round < 300; ++round) {
+            std::string bytes(rng() % (round < 250 ? 2000 : 200000), '\0');
+            for (char& c : bytes)
+                c = static_cast<char>(rng() & 0xFF);
+            const size_t split = bytes.empty() ? 0 : rng() % (bytes.size() + 1);
+            CCRC32 first, second;
+            first.reg = static_cast<uint32_t>(rng());
+            CCRC32 whole = first;
+            whole.Update(bytes.data(), bytes.size());
+            first.Update(bytes.data(), split);
+            second.Update(bytes.data() + split, bytes.size() - split);
+            ASSERT_EQ(CCRC32::Combine(first.reg, second.reg, bytes.size() - split, tier), whole.reg) << round;
+        }
+        // A register started from zero stays zero over zeros, so joining zero bytes is feeding them; long
+        // runs are checked by splitting them, which reaches every bit of a 64-bit length.
+        const std::string zeros(70000, '\0');
+        CCRC32 fed;
+        fed.reg = 0x12345678u;
+        fed.Update(zeros.data(), zeros.size());
+        EXPECT_EQ(CCRC32::Combine(0x12345678u, 0, zeros.size(), tier), fed.reg);
+        const uint64_t a = (1ull << 40) + 12345, b = (1ull << 62) + 987654321;
+        EXPECT_EQ(CCRC32::Combine(CCRC32::Combine(0x9ABCDEFu, 0, a, tier), 0, b, tier),
+                  CCRC32::Combine(0x9ABCDEFu, 0, a + b, tier));
+        EXPECT_EQ(
+            CCRC32::Combine(0x9ABCDEFu, 0, ~0ull, tier),
+            CCRC32::Combine(CCRC32::Combine(0x9ABCDEFu, 0, 1ull << 63, tier), 0, (1ull << 63) - 1, tier));
     }
-    // A register started from zero stays zero over zeros, so joining zero bytes is feeding them; long
-    // runs are checked by splitting them, which reaches every bit of a 64-bit length.
-    const std::string zeros(70000, '\0');
-    CCRC32 fed;
-    fed.reg = 0x12345678u;
-    fed.Update(zeros.data(), zeros.size());
-    EXPECT_EQ(CCRC32::Combine(0x12345678u, 0, zeros.size()), fed.reg);
-    const uint64_t a = (1ull << 40) + 12345, b = (1ull << 62) + 987654321;
-    EXPECT_EQ(CCRC32::Combine(CCRC32::Combine(0x9ABCDEFu, 0, a), 0, b),
-              CCRC32::Combine(0x9ABCDEFu, 0, a + b));
 }
 
 TEST(CodePages, SixLettersChangeFromWindows1250ToIso88592AndNothingElse) {

@@ -189,37 +189,74 @@ void CCRC32::Update(const void* data, size_t length, SwdeCrcTier tier) {
 namespace {
 
 // Polynomials over GF(2) modulo the CRC polynomial, in the register's reflected order: bit 31 is the
-// coefficient of x^0. The product of a and b modulo the polynomial.
-uint32_t MultiplyModPoly(uint32_t a, uint32_t b) {
-    uint32_t product = 0;
-    for (uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
-        if (a & bit)
-            product ^= b;
-        b = (b & 1u) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
-    }
-    return product;
+// coefficient of x^0. A product of two such polynomials, carry-less, is 63 bits whose bit k is the
+// coefficient of x^(62 - k); shifted left by one, its high word is the part below x^32, as a register,
+// and its low word the part from x^32, which four table steps reduce (the register of those four bytes
+// fed from zero is the word times x^32 modulo the polynomial).
+inline uint32_t Reduce(uint64_t product) {
+    const uint64_t v = product << 1;
+    return static_cast<uint32_t>(v >> 32) ^ Slice(static_cast<uint32_t>(v), 0);
 }
 
-// x^(2^k) modulo the polynomial for k = 0 .. 66: a length of 64 bits counts bytes, x^(8n) needs three more.
-std::array<uint32_t, 67> MakePowerTable() {
-    std::array<uint32_t, 67> t{};
-    t[0] = 1u << 30; // x^1
-    for (size_t k = 1; k < t.size(); ++k)
-        t[k] = MultiplyModPoly(t[k - 1], t[k - 1]);
+uint32_t MultiplyPortable(uint32_t a, uint32_t b) {
+    uint64_t product = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        product ^= (uint64_t{a} << i) & (0 - static_cast<uint64_t>((b >> i) & 1u));
+    return Reduce(product);
+}
+
+#ifdef SWDE20_X86_64
+SWDE20_CLMUL_TARGET uint32_t MultiplyClmul(uint32_t a, uint32_t b) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+    return Reduce(static_cast<uint64_t>(_mm_cvtsi128_si64(product)));
+}
+#endif
+
+inline uint32_t Multiply(uint32_t a, uint32_t b, bool clmul) {
+#ifdef SWDE20_X86_64
+    if (clmul)
+        return MultiplyClmul(a, b);
+#else
+    (void)clmul;
+#endif
+    return MultiplyPortable(a, b);
+}
+
+constexpr uint32_t kOne = 1u << 31; // x^0
+
+// x^(8 n 256^k) modulo the polynomial for each byte n of a 64-bit length at place k: joining a record of
+// a few hundred bytes takes one or two products.
+using BytePowers = std::array<std::array<uint32_t, 256>, 8>;
+
+BytePowers MakeBytePowers() {
+    BytePowers t{};
+    uint32_t step = 1u << 23; // x^8, one byte
+    for (auto& place : t) {
+        place[0] = kOne;
+        for (size_t n = 1; n < 256; ++n)
+            place[n] = MultiplyPortable(place[n - 1], step);
+        step = MultiplyPortable(place[255], step); // x^(8 * 256^(k+1))
+    }
     return t;
 }
 
 } // namespace
 
 uint32_t CCRC32::Combine(uint32_t first, uint32_t secondFromZero, uint64_t length) {
-    static const std::array<uint32_t, 67> powers = MakePowerTable();
-    // Feeding n zero bytes multiplies the register by x^(8n); 8n is taken bit by bit from x^8 upwards.
-    uint32_t shift = 1u << 31; // x^0
-    for (size_t k = 3; length != 0 && k < powers.size(); ++k, length >>= 1) {
-        if (length & 1u)
-            shift = MultiplyModPoly(powers[k], shift);
+    return Combine(first, secondFromZero, length, BestTier());
+}
+
+// Feeding n zero bytes multiplies the register by x^(8n), the product of the powers of n's bytes.
+uint32_t CCRC32::Combine(uint32_t first, uint32_t secondFromZero, uint64_t length, SwdeCrcTier tier) {
+    static const BytePowers powers = MakeBytePowers();
+    const bool clmul = tier != SwdeCrcTier::Table;
+    uint32_t shifted = first;
+    for (size_t k = 0; length != 0; ++k, length >>= 8) {
+        if (const auto n = static_cast<size_t>(length & 0xFFu))
+            shifted = Multiply(shifted, powers[k][n], clmul);
     }
-    return MultiplyModPoly(shift, first) ^ secondFromZero;
+    return shifted ^ secondFromZero;
 }
 
 } // namespace swde20

@@ -43,6 +43,7 @@ public:
     /// its start, so the bytes need not be seen again: this is how records checksummed as they were
     /// made join the sections written before them.
     static uint32_t Combine(uint32_t first, uint32_t secondFromZero, uint64_t length);
+    static uint32_t Combine(uint32_t first, uint32_t secondFromZero, uint64_t length, SwdeCrcTier tier);
 
     uint32_t reg = 0;
 
