@@ -141,7 +141,6 @@ private:
     int hostNumber = 0;
     int exportedCount = 0;
     std::unique_ptr<CFileSWDE20> exporter;
-    swde20::CSwdeBuiltRecord local; // the built record being stored, copied to this thread
     // By object code: its conversion when one of the conversion's attributes has a value method, else
     // null (see ComputeValues).
     std::unordered_map<std::string, const CSwgCodeConv*> conversions;
@@ -491,18 +490,8 @@ bool CExportRun::ExportBuilt(CBuiltObject& unit) {
         exporter->SetIsUtilReady(false);
     if (unit.valuesError.GetCode() != 0)
         return Exported(unit.valuesError, 0, unit.appCode, unit.ident);
-    // Another processor wrote the record: copied in one pass each, its parts are then read from this
-    // processor's cache by the exporter's several passes over them.
-    const swde20::CSwdeRecord& from = unit.built.record;
-    local.conversion = unit.built.conversion;
-    local.error = unit.built.error;
-    local.record.text.clear();
-    local.record.text.append(from.text.data(), from.text.size());
-    local.record.attrsUsed = from.attrsUsed;
-    local.record.relsUsed = from.relsUsed;
-    local.record.warnings = from.warnings;
     errno = 0;
-    COrvError error = SwdeExportBuilt(*exporter, local);
+    COrvError error = SwdeExportBuilt(*exporter, unit.built);
     return Exported(error, errno, unit.appCode, unit.ident);
 }
 

@@ -242,6 +242,63 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, FastCopy,
                              return std::string(p.param.name);
                          });
 
+// Records encoded ahead on other threads, in batches, stored among records passed as they are, with the
+// line ends switched between batches and between encoding and storing: the file is the one of storing
+// each record's text with the line ends in force when it is stored (bare LFs included), at either close;
+// and every record encoded with the other line ends than the close's.
+TEST(OutputSink, EncodedRecordsJoinTheFileAsTheirTextsWould) {
+    struct Case {
+        bool mixed; // records stored as they are among the encoded ones, the line ends switched
+        SwdeEol whileExporting, atClose;
+    };
+    const Case cases[] = {{true, SwdeEol::CrLf, SwdeEol::CrLf},
+                          {true, SwdeEol::CrLf, SwdeEol::Lf},
+                          {false, SwdeEol::Lf, SwdeEol::CrLf},
+                          {false, SwdeEol::CrLf, SwdeEol::Lf}};
+    for (const Case& c : cases) {
+        const bool mixed = c.mixed;
+        ScratchDir dir;
+        CSwdeFileIO io, plainIo;
+        CSwdeOutputSink sink(io), plain(plainIo);
+        ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+        ASSERT_EQ(plain.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+        plain.SetTiers(SwdeTextTier::Scalar, SwdeCrcTier::Table);
+        io.eol = c.whileExporting;
+        std::mt19937 rng(29);
+        std::vector<CSwdeRecordText> texts(20);
+        std::vector<CSwdeEncodedText> encoded(texts.size());
+        std::vector<std::string> originals(texts.size());
+        for (size_t bytes = 0; bytes < 700000;) {
+            const auto random = [&rng](unsigned n) { return rng() % n; };
+            if (mixed && random(5) == 0)
+                io.eol = random(2) ? SwdeEol::CrLf : SwdeEol::Lf;
+            const size_t batch = 1 + random(static_cast<unsigned>(texts.size()));
+            for (size_t i = 0; i < batch; ++i) {
+                originals[i] = "RD,,X,1,,12;\n  D, G5NAZ, D," +
+                               RandomBytes(rng, random(400), "ab ;\x8C\xB9\r\n") + "\nX;\n";
+                texts[i].clear();
+                texts[i].append(originals[i]);
+                encoded[i].ready = false;
+                if (!mixed || random(4) != 0)
+                    sink.Encode(texts[i], encoded[i]);
+            }
+            if (mixed && random(4) == 0)
+                io.eol = random(2) ? SwdeEol::CrLf : SwdeEol::Lf;
+            for (size_t i = 0; i < batch; ++i) {
+                ASSERT_TRUE(sink.StoreEncoded(texts[i], encoded[i]));
+                plainIo.eol = io.eol;
+                CSwdeRecordText text;
+                text.append(originals[i]);
+                ASSERT_TRUE(plain.StoreRecord(text));
+                bytes += originals[i].size();
+            }
+        }
+        io.eol = plainIo.eol = c.atClose;
+        const std::string expected = Assemble(plain, dir.File("plain.swd"));
+        EXPECT_TRUE(Assemble(sink, dir.File("out.swd")) == expected);
+    }
+}
+
 // A record is stored whole, however long its lines: one longer than a block of the temporary file too.
 TEST(OutputSink, ALineLongerThanABlockIsWrittenWhole) {
     ScratchDir dir;

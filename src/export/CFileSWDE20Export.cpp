@@ -39,6 +39,7 @@ void CFileSWDE20::Impl::Build(const CSwdeObject& object, CSwdeBuiltRecord& out) 
     const std::string_view appCode = SwdeField(object.appCode);
     out.conversion = compiled.Find(appCode);
     out.record.Clear();
+    out.encoded.ready = false;
     if (out.conversion < 0) {
         out.error = ORV_ERR(
             COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
@@ -62,7 +63,7 @@ COrvError CFileSWDE20::Impl::Commit(CSwdeBuiltRecord& record) {
     if (record.error.GetCode() != 0)
         return record.error;
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
-    if (!sink.StoreRecord(record.record.text))
+    if (!sink.StoreEncoded(record.record.text, record.encoded))
         return ORV_ERR(owner.ErrorFileWrite());
     StoreRecordUse(record.conversion, record.record);
     ++exportedCount;

@@ -15,7 +15,10 @@ template <> struct CFileSWDE20Peer<BuiltRecordsTag> {
 using Peer = CFileSWDE20Peer<BuiltRecordsTag>;
 
 void SwdeBuildRecord(const CFileSWDE20& exporter, const CSwdeObject& object, CSwdeBuiltRecord& built) {
-    Peer::Of(exporter).Build(object, built);
+    const auto& impl = Peer::Of(exporter);
+    impl.Build(object, built);
+    if (built.conversion >= 0 && built.error.GetCode() == 0)
+        impl.sink.Encode(built.record.text, built.encoded);
 }
 
 COrvError SwdeExportBuilt(CFileSWDE20& exporter, CSwdeBuiltRecord& built) {

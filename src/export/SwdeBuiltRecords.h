@@ -7,6 +7,7 @@
 #include "export/LayerExport.h"
 
 #include "records/CSwdeRecordBuilder.h"
+#include "sink/CSwdeOutputSink.h"
 #include "swde20/COrvError.h"
 #include "swde20/CSwdeObject.h"
 
@@ -20,15 +21,18 @@ struct CSwdeBuiltRecord {
     int conversion = -1; ///< in the compiled configuration, or -1 when the object's code has none
     COrvError error;     ///< refuses the object; the record's warnings are reported all the same
     CSwdeRecord record;
+    CSwdeEncodedText encoded; ///< the record's text as the temporary file stores it, when made
 };
 
-/// Builds the record of `object` as Export does. It reads only the configuration FileExpOpen compiled, so
+/// Builds the record of `object` as Export does, and encodes its text for the temporary file with the
+/// line ends in force. It reads only the configuration FileExpOpen compiled and the sink's settings, so
 /// it may run on several threads at once while the export is open, as long as the export is neither
-/// closed nor opened again meanwhile.
+/// closed nor opened again and its line ends are not changed meanwhile.
 void SwdeBuildRecord(const CFileSWDE20& exporter, const CSwdeObject& object, CSwdeBuiltRecord& built);
 
-/// The second half of Export, on the exporter's thread: reports the record's warnings, stores it, collects
-/// its names and counts it. Returns what Export returns for the object.
+/// The second half of Export, on the exporter's thread: reports the record's warnings, stores it (its
+/// encoded text, which leaves the exporter's thread only the copy into the file's block and the joining of
+/// checksums), collects its names and counts it. Returns what Export returns for the object.
 COrvError SwdeExportBuilt(CFileSWDE20& exporter, CSwdeBuiltRecord& built);
 
 /// SwdeApplyValueMethods for the identifier methods alone (land-use methods are left out), without

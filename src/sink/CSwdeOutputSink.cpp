@@ -78,6 +78,49 @@ bool CSwdeOutputSink::StoreRecord(CSwdeRecordText& text) {
     return StoreText(text.data(), text.size(), true);
 }
 
+void CSwdeOutputSink::Encode(CSwdeRecordText& text, CSwdeEncodedText& encoded) const {
+    const size_t length = text.size();
+    (void)text.Room(32);
+    if (encoded.bytes.size() < 2 * length + 32)
+        encoded.bytes.resize(2 * length + 32);
+    if (encoded.kept.size() < length + 32)
+        encoded.kept.resize(length + 32);
+    encoded.crLf = io.eol == SwdeEol::CrLf;
+    const SwdeStoredText done = SwdeStoreText(textTier, text.data(), length, encoded.crLf,
+                                              encoded.bytes.data(), encoded.kept.data(), true);
+    CCRC32 checksum;
+    checksum.Update(encoded.kept.data(), done.kept, crcTier);
+    encoded.size = done.stored;
+    encoded.keptCount = done.kept;
+    encoded.crc = checksum.reg;
+    encoded.bareLf = done.bareLf;
+    encoded.ready = true;
+}
+
+// The register of the bytes kept so far is joined to the record's, the kept bytes of records stored by
+// StoreRecord first.
+bool CSwdeOutputSink::StoreEncoded(CSwdeRecordText& text, const CSwdeEncodedText& encoded) {
+    if (!encoded.ready || encoded.crLf != (io.eol == SwdeEol::CrLf))
+        return StoreRecord(text);
+    if (!IsTemp())
+        return false;
+    if (block.size() - blockUsed < encoded.size) {
+        if (!FlushTemp())
+            return false;
+        if (block.size() < encoded.size)
+            block.resize(encoded.size);
+    }
+    std::memcpy(block.data() + blockUsed, encoded.bytes.data(), encoded.size);
+    blockUsed += encoded.size;
+    if (keptPending != 0)
+        SettleChecksum();
+    tempCrc.reg = CCRC32::Combine(tempCrc.reg, encoded.crc, encoded.keptCount, crcTier);
+    tempKept += encoded.keptCount;
+    tempBytes += encoded.size;
+    tempBareLf = tempBareLf || encoded.bareLf;
+    return true;
+}
+
 // Records are a few hundred bytes: the temporary file is written a block at a time, which spares a write
 // call and a copy per record.
 bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {

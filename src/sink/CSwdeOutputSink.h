@@ -19,6 +19,20 @@
 
 namespace swde20 {
 
+/// A record's text as the temporary file stores it, made off the exporter's thread by
+/// CSwdeOutputSink::Encode and stored by StoreEncoded: the bytes with the file's line ends, and the
+/// register, from zero, of the bytes the checksum covers.
+struct CSwdeEncodedText {
+    std::vector<char> bytes; ///< `size` stored bytes, and room
+    std::vector<char> kept;  ///< the pass's room for the bytes the checksum covers
+    size_t size = 0;
+    uint64_t keptCount = 0;
+    uint32_t crc = 0;
+    bool bareLf = false; ///< an LF stored without a CR before it
+    bool crLf = false;   ///< the line ends the bytes were made with
+    bool ready = false;  ///< false: nothing was encoded, the text is stored as it is
+};
+
 class CSwdeOutputSink {
 public:
     explicit CSwdeOutputSink(CSwdeFileIO& io);
@@ -43,6 +57,13 @@ public:
     /// Stores a complete record in the temporary file, its text converted in place. False when the write
     /// failed or the temporary file is not the current output.
     bool StoreRecord(CSwdeRecordText& text);
+    /// The text pass of StoreRecord into `encoded`, with the line ends in force now. It reads only the
+    /// sink's tiers and line ends, so records may be encoded on several threads while the exporter's
+    /// thread stores others, as long as neither is changed meanwhile. `text` is converted in place.
+    void Encode(CSwdeRecordText& text, CSwdeEncodedText& encoded) const;
+    /// Stores a record that Encode made ready as StoreRecord stores its text. Encoded with other line ends
+    /// than those in force now, the text is stored instead: converting it again changes nothing.
+    bool StoreEncoded(CSwdeRecordText& text, const CSwdeEncodedText& encoded);
 
     /// Writes what the temporary file holds in memory; false when the write failed (what it held is then
     /// lost) or the temporary file is not the current output. Call it before closing the temporary file.
