@@ -40,6 +40,7 @@ void CFileSWDE20::Impl::Build(const CSwdeObject& object, CSwdeBuiltRecord& out) 
     out.conversion = compiled.Find(appCode);
     out.record.Clear();
     out.encoded.ready = false;
+    out.summary.complete = false;
     if (out.conversion < 0) {
         out.error = ORV_ERR(
             COrvError(SwdeFormatMsg(kMsgNoCodeInfo, {compiled.IniName(), std::string(appCode).c_str()}), "",
@@ -59,16 +60,31 @@ COrvError CFileSWDE20::Impl::Commit(CSwdeBuiltRecord& record) {
         return ORV_ERR(writeFailed ? owner.ErrorFileWrite() : OutOfOrder("Export", "FileExpOpen"));
     if (record.conversion < 0)
         return record.error;
-    PrintRecordWarnings(record.conversion, record.record);
+    // A summary tells a record that has nothing to warn of and no name to add by a look at its masks.
+    const CSwdeBuiltRecord::Summary& summary = record.summary;
+    const ConversionUse& use = conversionUse[static_cast<size_t>(record.conversion)];
+    if (!summary.complete || (summary.missing & ~use.warnedMask) != 0)
+        PrintRecordWarnings(record.conversion, record.record);
     if (record.error.GetCode() != 0)
         return record.error;
     // A record is stored whole, so an object that fails halfway leaves nothing in the output.
     if (!sink.StoreEncoded(record.record.text, record.encoded))
         return ORV_ERR(owner.ErrorFileWrite());
-    StoreRecordUse(record.conversion, record.record);
+    if (!summary.complete || !use.merged || (summary.attrs & ~use.attrMask) != 0 ||
+        (summary.rels & ~use.relMask) != 0)
+        StoreRecordUse(record.conversion, record.record);
     ++exportedCount;
     return COrvError();
 }
+
+namespace {
+
+void SetBit(uint64_t& mask, int position) {
+    if (position >= 0 && position < 64)
+        mask |= uint64_t{1} << position;
+}
+
+} // namespace
 
 // Each warning goes through the register, which lets a message through once per code and keys; it is
 // formatted only when the register lets it through.
@@ -137,6 +153,8 @@ void CFileSWDE20::Impl::WarnMissingAttr(int convIndex, int attr) {
         reporter.PrintText(text, kWarnNoAttribute, appType, name, true);
     }
     warned = reporter.IsTextSuppressed(kWarnNoAttribute, appType, name);
+    if (warned)
+        SetBit(use.warnedMask, attr);
 }
 
 // What a record used goes to the SP and ST lists: the attributes it wrote, the relations it wrote and the
@@ -161,10 +179,12 @@ void CFileSWDE20::Impl::StoreRecordUse(int convIndex, const CSwdeRecord& record)
         Collect(collection, kSPAttribute, conv.attrs[static_cast<size_t>(a)].name,
                 conv.attrs[static_cast<size_t>(a)].type);
         use.attrs[static_cast<size_t>(a)] = 1;
+        SetBit(use.attrMask, a);
     }
     for (int r : record.relsUsed) {
         Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);
         use.rels[static_cast<size_t>(r)] = 1;
+        SetBit(use.relMask, r);
     }
     for (int r : conv.declaredRels)
         Collect(collection, kSPRelation, conv.rels[static_cast<size_t>(r)].name, 0);

@@ -13,6 +13,7 @@
 #include "sink/CSwdeOutputSink.h"
 #include "swde20/CFileSWDE20.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,10 @@ struct SWDE20_LOCAL CFileSWDE20::Impl {
         std::vector<char> attrs;
         std::vector<char> rels;
         std::vector<char> warned;
+        // The same for the positions below 64, for records that come with a summary.
+        uint64_t attrMask = 0;
+        uint64_t relMask = 0;
+        uint64_t warnedMask = 0;
     };
     std::vector<ConversionUse> conversionUse;
 };

@@ -11,6 +11,8 @@
 #include "swde20/COrvError.h"
 #include "swde20/CSwdeObject.h"
 
+#include <cstdint>
+
 namespace swde20 {
 
 class CFileSWDE20;
@@ -22,6 +24,15 @@ struct CSwdeBuiltRecord {
     COrvError error;     ///< refuses the object; the record's warnings are reported all the same
     CSwdeRecord record;
     CSwdeEncodedText encoded; ///< the record's text as the temporary file stores it, when made
+    /// What storing the record needs to know of its lists, so that the exporter's thread need not read
+    /// the lists another thread wrote: bit i for attribute i used, relation i used, attribute i missing.
+    /// Without `complete` (a list not made, a position from 64, another warning) the lists are read.
+    struct Summary {
+        uint64_t attrs = 0;
+        uint64_t rels = 0;
+        uint64_t missing = 0;
+        bool complete = false;
+    } summary;
 };
 
 /// Builds the record of `object` as Export does, and encodes its text for the temporary file with the
