@@ -40,10 +40,13 @@ struct COgrSource::Threads {
     ~Threads() { Stop(); }
 
     Batch& At(long long seq) { return ring[static_cast<size_t>(seq) % ring.size()]; }
-    void Fetch();
+    void Fetch(COgrConvertRoom room);
+    bool WaitToFetch(long long seq, bool layerEnded, COgrConvertRoom& room, COgrCatch& catcher);
     bool Fill(Batch& batch, COgrCatch& catcher);
     void Convert(COgrConvertRoom room);
+    void ConvertBatch(Batch& batch, COgrConvertRoom& room, COgrCatch& catcher, const CRecordBuilder* used);
     const CRecordBuilder* Claim(long long& seq);
+    const CRecordBuilder* ClaimLocked(long long& seq);
     void Converted(Batch& batch, const CRecordBuilder* used);
     Batch* Take();
     void Release();
@@ -74,23 +77,12 @@ struct COgrSource::Threads {
 
 // A layer begins only once every feature fetched before is converted: starting it sets the filter and
 // the fetched fields of a layer that two mappings may share with the features still converted.
-void COgrSource::Threads::Fetch() {
+void COgrSource::Threads::Fetch(COgrConvertRoom room) {
     COgrCatch catcher;
     catcher.source = &source;
     PushCatch(catcher);
     bool layerEnded = false;
-    for (long long seq = 0;; ++seq) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            fetcherWakes.wait(lock, [&] {
-                bool slotFree = seq - released < static_cast<long long>(ring.size());
-                bool drained = !layerEnded || (claimed == filled && converting == 0);
-                return stopping ||
-                       (slotFree && drained && (bytesInFlight < kBytesInFlight || seq == released));
-            });
-            if (stopping)
-                break;
-        }
+    for (long long seq = 0; WaitToFetch(seq, layerEnded, room, catcher); ++seq) {
         Batch& batch = At(seq);
         bool ended = Fill(batch, catcher);
         layerEnded = batch.endsLayer;
@@ -104,6 +96,31 @@ void COgrSource::Threads::Fetch() {
             break;
     }
     CPLPopErrorHandler();
+}
+
+// Waits until batch `seq` may be fetched; false once the threads stop. Fetching is mostly faster than
+// converting, so meanwhile the fetching thread converts fetched batches too.
+bool COgrSource::Threads::WaitToFetch(long long seq, bool layerEnded, COgrConvertRoom& room,
+                                      COgrCatch& catcher) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        const bool slotFree = seq - released < static_cast<long long>(ring.size());
+        const bool drained = !layerEnded || (claimed == filled && converting == 0);
+        if (stopping)
+            return false;
+        if (slotFree && drained && (bytesInFlight < kBytesInFlight || seq == released))
+            return true;
+        if (claimed == filled) {
+            fetcherWakes.wait(lock);
+            continue;
+        }
+        long long claim = -1;
+        const CRecordBuilder* used = ClaimLocked(claim);
+        lock.unlock();
+        ConvertBatch(At(claim), room, catcher, used);
+        Converted(At(claim), used);
+        lock.lock();
+    }
 }
 
 // True when the source has ended or failed. A batch ends with the end of a layer.
@@ -130,8 +147,11 @@ bool COgrSource::Threads::Fill(Batch& batch, COgrCatch& catcher) {
 const CRecordBuilder* COgrSource::Threads::Claim(long long& seq) {
     std::unique_lock<std::mutex> lock(mutex);
     converterWakes.wait(lock, [&] { return stopping || claimed < filled; });
-    if (stopping)
-        return nullptr;
+    return stopping ? nullptr : ClaimLocked(seq);
+}
+
+// With the mutex held: the next fetched batch, with the builder it is converted with.
+const CRecordBuilder* COgrSource::Threads::ClaimLocked(long long& seq) {
     seq = claimed++;
     ++converting;
     building += builder ? 1 : 0;
@@ -160,20 +180,24 @@ void COgrSource::Threads::Convert(COgrConvertRoom room) {
         const CRecordBuilder* used = Claim(seq);
         if (seq < 0)
             break;
-        Batch& batch = At(seq);
-        for (size_t i = 0; i < batch.count; ++i) {
-            COgrUnit& unit = batch.units[i];
-            if (unit.kind != COgrUnit::Kind::Feature)
-                continue;
-            catcher.notes = &unit.notes;
-            catcher.failures = &unit.failures;
-            // The object may hold the arrays of a big object the run handed back.
-            TrimSwdeObject(unit.object, kKept);
-            impl.Convert(unit, room, used);
-        }
-        Converted(batch, used);
+        ConvertBatch(At(seq), room, catcher, used);
+        Converted(At(seq), used);
     }
     CPLPopErrorHandler();
+}
+
+void COgrSource::Threads::ConvertBatch(Batch& batch, COgrConvertRoom& room, COgrCatch& catcher,
+                                       const CRecordBuilder* used) {
+    for (size_t i = 0; i < batch.count; ++i) {
+        COgrUnit& unit = batch.units[i];
+        if (unit.kind != COgrUnit::Kind::Feature)
+            continue;
+        catcher.notes = &unit.notes;
+        catcher.failures = &unit.failures;
+        // The object may hold the arrays of a big object the run handed back.
+        TrimSwdeObject(unit.object, kKept);
+        impl.Convert(unit, room, used);
+    }
 }
 
 // Null when a stop signal came: a signal does not wake a waiting thread, so the wait looks at it now and
@@ -228,7 +252,8 @@ void COgrSource::StartThreads(int converters) {
         for (int i = 0; i < converters; ++i)
             pipeline->threads.emplace_back(
                 [pipeline, room = impl->MakeRoom()]() mutable { pipeline->Convert(std::move(room)); });
-        pipeline->threads.emplace_back([pipeline] { pipeline->Fetch(); });
+        pipeline->threads.emplace_back(
+            [pipeline, room = impl->MakeRoom()]() mutable { pipeline->Fetch(std::move(room)); });
     } catch (const std::system_error&) {
         threads.reset();
     }
