@@ -86,21 +86,30 @@ int DecadeOf(double magnitude) {
 // Scaled path: printf's 15 digits are the exact product x * 10^(14 - decade) rounded to an integer. The
 // product computed in doubles is rounded once, and rounding is monotonic; since every n + 1/2 below 2^52
 // is a double, the computed product lies on the same side of each tie as the exact one, or on the tie
-// itself. Unless it is a tie, rounding it gives printf's digits. Ties, and a carry into the next decade,
-// are declined. (A decade starts at the double nearest to its power of ten; when that double lies just
-// below the power, printf rounds it up to the power, as this path does.)
+// itself. Unless it is a tie, rounding it gives printf's digits. When it is, the product's rounding error,
+// which a fused multiply-add gives exactly, tells on which side of the tie the exact product lies (the
+// product has 15 digits, so its ulp is 1/64 to 1/8: one value in 8 to 64 with all its digits, as
+// reprojected coordinates have, meets such a tie). A true tie, and a carry into the next decade, are
+// declined. (A decade starts at the double nearest to its power of ten; when that double lies just below the
+// power, printf rounds it up to the power, as this path does.)
 bool ScaledDigits(double magnitude, uint64_t& digits, int& decade) {
     constexpr int kStarts = static_cast<int>(std::size(kDecadeStart));
     if (!kDoubleProductsRoundOnce || !(magnitude >= kDecadeStart[0]) ||
         magnitude >= kDecadeStart[kStarts - 1])
         return false;
     decade = DecadeOf(magnitude);
-    const double scaled = magnitude * kExactPow10[kG15Digits - 1 - decade];
+    const double power = kExactPow10[kG15Digits - 1 - decade];
+    const double scaled = magnitude * power;
     const auto whole = static_cast<uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
-    if (fraction == 0.5)
-        return false;
-    digits = fraction > 0.5 ? whole + 1 : whole;
+    if (fraction == 0.5) {
+        const double error = std::fma(magnitude, power, -scaled);
+        if (error == 0)
+            return false;
+        digits = error > 0 ? whole + 1 : whole;
+    } else {
+        digits = fraction > 0.5 ? whole + 1 : whole;
+    }
     return digits >= kSmallest15Digits && digits < 10 * kSmallest15Digits;
 }
 
