@@ -10,8 +10,8 @@
 #     bash bench/run-whole.sh [BUILD_DIR]        (default build-bench)
 #
 # COUNTS="100000 1000000 1000000:full" (a count with ":full" is of the full-precision shape, made without
-# a GeoPackage), THREADS="1 2 4 8" (the --threads of the JSON Lines rows; the GeoPackage row runs with
-# --threads 4), OGR2OGR=0 (leaves the ogr2ogr row out, for quicker runs).
+# a GeoPackage), THREADS="1 2 4 8" (the --threads of the JSON Lines rows), GPKG_THREADS="4 8" (those of
+# the GeoPackage rows), OGR2OGR=0 (leaves the ogr2ogr row out, for quicker runs).
 #
 # A manual command, not part of the test suite. Needs GNU time (/usr/bin/time) and, for the GeoPackage
 # rows, GDAL (libgdal-dev, gdal-bin). The generated data is kept under BUILD_DIR/whole and made again only
@@ -25,6 +25,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 counts=${COUNTS:-"100000 1000000 1000000:full"}
 thread_counts=${THREADS:-"1 2 4 8"}
+gpkg_thread_counts=${GPKG_THREADS:-"4 8"}
 repeat=${REPEAT:-1}
 seed=20150307
 format=3 # of the generated files; data of another format is made again
@@ -184,9 +185,11 @@ for entry in $counts; do
                 keep gdal "$secs" "$peak"
             fi
             if [ "$tool_reads_gpkg" = 1 ]; then
-                measure "$data/gpkg.swd" "${traced[@]}" "$tool" --config "$data/swde.ini" --output "$data/gpkg.swd" \
-                    --threads 4 "${options[@]}" "$data/objects.gpkg"
-                keep gpkg "$secs" "$peak" "$share"
+                for t in $gpkg_thread_counts; do
+                    measure "$data/gpkg-$t.swd" "${traced[@]}" "$tool" --config "$data/swde.ini" \
+                        --output "$data/gpkg-$t.swd" --threads "$t" "${options[@]}" "$data/objects.gpkg"
+                    keep "gpkg$t" "$secs" "$peak" "$share"
+                done
             fi
             if [ "${OGR2OGR:-1}" = 1 ]; then
                 measure - bash -c "$convert" _ "$data" "$layers"
@@ -206,11 +209,13 @@ for entry in $counts; do
     done
     if [ -n "$layers" ]; then
         table_row "$label" "GDAL's bare read of the GeoPackage" gdal "not built"
-        table_row "$label" "swde-export from GeoPackage, --threads 4" gpkg "$gpkg_note"
-        table_row "" "  (against GDAL's bare read)" gpkg "$gpkg_note" gdal
+        for t in $gpkg_thread_counts; do
+            table_row "$label" "swde-export from GeoPackage, --threads $t" "gpkg$t" "$gpkg_note"
+            table_row "" "  (against GDAL's bare read)" "gpkg$t" "$gpkg_note" gdal
+        done
         table_row "$label" "ogr2ogr -f GeoJSON (every layer)" ogr "not run"
     fi
-    for key in lib jsonl4 gpkg ogr; do
+    for key in lib jsonl4 gpkg4 ogr; do
         [ -z "${best_peak[$key]:-}" ] || peaks[$key,$entry]=${best_peak[$key]}
     done
     same="identical"
@@ -218,15 +223,19 @@ for entry in $counts; do
         cmp -s "$data/library.swd" "$data/jsonl-$t.swd" || same="DIFFERENT (--threads $t)"
     done
     rows+=("           SWDE files of the library and of swde-export from JSON Lines: $same")
-    if [ -f "$data/gpkg.swd" ]; then
+    first=${gpkg_thread_counts%% *}
+    if [ -f "$data/gpkg-$first.swd" ]; then
         # The tool reads the GeoPackage layer by layer, so its records come grouped by object type: the
         # same records, in another order. The checksum line differs with the order, and may differ in
-        # its number of digits.
-        if [ "$(body_size "$data/gpkg.swd")" = "$(body_size "$data/library.swd")" ]; then
+        # its number of digits. Every --threads gives the same file.
+        if [ "$(body_size "$data/gpkg-$first.swd")" = "$(body_size "$data/library.swd")" ]; then
             gpkg_same="the same size but for the checksum line"
         else
             gpkg_same="a DIFFERENT size"
         fi
+        for t in $gpkg_thread_counts; do
+            cmp -s "$data/gpkg-$first.swd" "$data/gpkg-$t.swd" || gpkg_same="DIFFERENT with --threads $t"
+        done
         rows+=("           SWDE file of swde-export from the GeoPackage: $gpkg_same (records by layer)")
     fi
 done
@@ -244,7 +253,7 @@ set -- $(tr ' ' '\n' <<<"$counts" | grep -v : | tr '\n' ' ')
 if [ $# -ge 2 ]; then
     small=$1 large=${!#}
     echo
-    for what in lib jsonl4 gpkg ogr; do
+    for what in lib jsonl4 gpkg4 ogr; do
         a=${peaks[$what,$small]:-} b=${peaks[$what,$large]:-}
         [ -n "$a" ] && [ -n "$b" ] || continue
         verdict=$(awk -v a="$a" -v b="$b" 'BEGIN { print (b <= a * 1.1 + 16) ? "flat" : "GROWS" }')
