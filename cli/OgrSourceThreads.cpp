@@ -25,7 +25,7 @@ struct Batch {
     bool converted = false;
 };
 
-constexpr size_t kBatchUnits = 128;
+constexpr size_t kBatchUnits = 64;
 constexpr size_t kBytesInFlight = 8u << 20;
 constexpr size_t kKept = 1u << 20; // a unit keeps at most this much memory between features
 
