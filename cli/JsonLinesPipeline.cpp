@@ -84,6 +84,8 @@ struct CJsonLinesPipeline::Impl {
     long long filled = 0;   // batches the splitter has handed on
     long long claimed = 0;  // batches a parser has taken
     long long released = 0; // batches the consumer is done with
+    size_t parsing = 0;     // batches claimed and not parsed yet
+    int parsedWaiting = 0;  // batches parsed and not released
     size_t bytesInFlight = 0;
     bool stopping = false;
     const CRecordBuilder* builder = nullptr; // lent by the run
@@ -161,15 +163,20 @@ bool CJsonLinesPipeline::Impl::Fill(Batch& batch) {
 }
 
 // The builder is taken per batch: the run takes it back once no batch is built with it. The parsers build
-// only while parsed batches wait for the consumer: while it waits for them, it builds faster itself.
+// only while parsed batches wait for the consumer: while it waits for them, it builds faster itself. More
+// than two waiting tell that it lags, more than one while a parser is idle (the parsers have time to
+// spare). The batches being parsed do not count: when the parsers outrun the splitter, few batches are in
+// flight however many parsed ones wait.
 const CRecordBuilder* CJsonLinesPipeline::Impl::ClaimBatch(long long& seq) {
     std::unique_lock<std::mutex> lock(mutex);
     parserWakes.wait(lock, [&] { return stopping || claimed < filled; });
     if (stopping)
         return nullptr;
-    // Batches claimed and not released: one per other parser and the consumer's while it keeps up.
-    const bool behind = claimed - released > static_cast<long long>(parsers) + 1;
+    // The consumer's own batch is among the parsed ones while it reads it.
+    const bool idle = parsing + 1 < parsers;
+    const bool behind = parsedWaiting > 2 || (idle && parsedWaiting > 1);
     seq = claimed++;
+    ++parsing;
     const CRecordBuilder* used = behind ? builder : nullptr;
     building += used ? 1 : 0;
     return used;
@@ -179,6 +186,8 @@ void CJsonLinesPipeline::Impl::Unclaim(Batch& batch, const CRecordBuilder* used)
     {
         std::lock_guard<std::mutex> lock(mutex);
         batch.parsed = true;
+        ++parsedWaiting;
+        --parsing;
         building -= used ? 1 : 0;
     }
     consumerWakes.notify_one();
@@ -268,6 +277,7 @@ void CJsonLinesPipeline::Impl::Release() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         batch.parsed = false;
+        --parsedWaiting;
         bytesInFlight -= text;
         ++released;
         const auto free = static_cast<long long>(ring.size()) - (filled - released);
