@@ -275,7 +275,7 @@ TEST(OutputSink, EncodedRecordsJoinTheFileAsTheirTextsWould) {
             const size_t batch = 1 + random(static_cast<unsigned>(texts.size()));
             for (size_t i = 0; i < batch; ++i) {
                 originals[i] = "RD,,X,1,,12;\n  D, G5NAZ, D," +
-                               RandomBytes(rng, random(400), "ab ;\x8C\xB9\r\n") + "\nX;\n";
+                               RandomBytes(rng, random(1400), "ab ;\x8C\xB9\r\n") + "\nX;\n";
                 texts[i].clear();
                 texts[i].append(originals[i]);
                 encoded[i].ready = false;

@@ -4,6 +4,7 @@
 #include "common/SwdeText.h"
 #include "swde20/SwdeMessages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr size_t kBlock = size_t{1} << 18;
 // Kept bytes the checksum takes at once.
 constexpr size_t kChecksumBatch = size_t{1} << 15;
+// Bytes of a record's text encoded at once off the exporter's thread.
+constexpr size_t kEncodePiece = 512;
 
 COrvError FileError(int msgId, const char* path) {
     return COrvError(SwdeFormatMsg(msgId, {path}), nullptr, kErrGeneral, false);
@@ -78,22 +81,32 @@ bool CSwdeOutputSink::StoreRecord(CSwdeRecordText& text) {
     return StoreText(text.data(), text.size(), true);
 }
 
+// A record is passed in pieces, so that the bytes the checksum covers need only a buffer on the stack and
+// the stored bytes little room beyond their size (records wait in every slot of a tool's queues); the pass
+// keeps nothing from one piece to the next, as each LF gets its CR alone.
 void CSwdeOutputSink::Encode(CSwdeRecordText& text, CSwdeEncodedText& encoded) const {
     const size_t length = text.size();
     (void)text.Room(32);
-    if (encoded.bytes.size() < 2 * length + 32)
-        encoded.bytes.resize(2 * length + 32);
-    if (encoded.kept.size() < length + 32)
-        encoded.kept.resize(length + 32);
+    if (encoded.bytes.size() < length + length / 8 + 2 * kEncodePiece + 32)
+        encoded.bytes.resize(length + length / 8 + 2 * kEncodePiece + 32);
     encoded.crLf = io.eol == SwdeEol::CrLf;
-    const SwdeStoredText done = SwdeStoreText(textTier, text.data(), length, encoded.crLf,
-                                              encoded.bytes.data(), encoded.kept.data(), true);
+    encoded.size = 0;
+    encoded.keptCount = 0;
+    encoded.bareLf = false;
     CCRC32 checksum;
-    checksum.Update(encoded.kept.data(), done.kept, crcTier);
-    encoded.size = done.stored;
-    encoded.keptCount = done.kept;
+    char kept[kEncodePiece + 32];
+    for (size_t at = 0; at < length; at += kEncodePiece) {
+        const size_t piece = std::min(kEncodePiece, length - at);
+        if (encoded.bytes.size() < encoded.size + 2 * piece + 32)
+            encoded.bytes.resize(encoded.size + 2 * piece + 32);
+        const SwdeStoredText done = SwdeStoreText(textTier, text.data() + at, piece, encoded.crLf,
+                                                  encoded.bytes.data() + encoded.size, kept, true);
+        checksum.Update(kept, done.kept, crcTier);
+        encoded.size += done.stored;
+        encoded.keptCount += done.kept;
+        encoded.bareLf = encoded.bareLf || done.bareLf;
+    }
     encoded.crc = checksum.reg;
-    encoded.bareLf = done.bareLf;
     encoded.ready = true;
 }
 

@@ -24,7 +24,6 @@ namespace swde20 {
 /// register, from zero, of the bytes the checksum covers.
 struct CSwdeEncodedText {
     std::vector<char> bytes; ///< `size` stored bytes, and room
-    std::vector<char> kept;  ///< the pass's room for the bytes the checksum covers
     size_t size = 0;
     uint64_t keptCount = 0;
     uint32_t crc = 0;
