@@ -59,12 +59,6 @@ public:
     /// Receives the source's notes (a driver's warnings), UTF-8 texts without position.
     void SetNoteHandler(std::function<void(const std::string&)> handler) { noteHandler = std::move(handler); }
 
-    /// Called on a thread other than the one that opened the source before it calls Next there, and
-    /// after its last call: a source whose driver keeps state per thread (such as where its warnings go)
-    /// sets that thread up and back.
-    virtual void AttachThread() {}
-    virtual void DetachThread() {}
-
     /// Lends the source a builder for the records of the objects it reads on threads of its own, or takes
     /// it back (null), once no thread uses it any more. A source without such threads builds nothing.
     virtual void SetRecordBuilder(const CRecordBuilder* builder) { (void)builder; }
