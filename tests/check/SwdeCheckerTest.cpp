@@ -79,6 +79,9 @@ struct ValidCase {
     const char* body;
     bool crlf;
 };
+void PrintTo(const ValidCase& c, std::ostream* os) {
+    *os << c.body << (c.crlf ? " (CR LF)" : " (LF)");
+}
 
 class ValidFileTest : public ::testing::TestWithParam<ValidCase> {};
 

@@ -75,12 +75,22 @@ TEST_F(CommandLineTest, ConstructorTextsAreWindows1250) {
     EXPECT_EQ(options.snZR, "P.1");
 }
 
+// Shows a case by its arguments and SOURCE_DATE_EPOCH rather than as a byte dump.
+void PrintArgs(const std::vector<std::string>& args, const char* epoch, std::ostream* os) {
+    for (const std::string& a : args)
+        *os << '"' << a << "\" ";
+    *os << "SOURCE_DATE_EPOCH=" << (epoch ? epoch : "(unset)");
+}
+
 struct ClockCase {
     std::vector<std::string> args;
     const char* epoch;
     bool fixed;
     std::vector<int> when; // year, month, day, hour, minute, second
 };
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    PrintArgs(c.args, c.epoch, os);
+}
 
 class CommandLineClock : public CommandLineTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -112,6 +122,9 @@ struct UsageCase {
     const char* epoch;
     const char* message;
 };
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    PrintArgs(c.args, c.epoch, os);
+}
 
 class CommandLineUsage : public CommandLineTest, public ::testing::WithParamInterface<UsageCase> {};
 

@@ -136,6 +136,9 @@ struct GeometryCase {
     const char* lines;
     const char* wkt;
 };
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Coordinates in the file are northing, easting; in OGR easting, northing. The arc of the area writer's
 // example, from (0, 10) through (5, 15) to (10, 10) about (5, 10), comes in two halves that join into one
@@ -209,6 +212,9 @@ struct ChecksumCase {
     const char* to;
     const char* problem;
 };
+void PrintTo(const ChecksumCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ChecksumCase kChecksums[] = {
     {"Wrong", "D,12/3", "D,12/4", "does not match the contents"},

@@ -108,6 +108,9 @@ struct MistakeCase {
     std::vector<std::string> options;
     const char* message;
 };
+void PrintTo(const MistakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const MistakeCase kMistakes[] = {
     {"NoCoordinateSystem",

@@ -20,6 +20,9 @@ struct ArcCase {
     SwdeXy middle;
     double sweep;
 };
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The quarter circle of the area writer's example, from (0, 10) to (5, 15) about (5, 10), turning left on
 // the map (a negative radius: the angle falls); the other sign, or the major arc, takes the circle about
@@ -66,6 +69,9 @@ struct JoinCase {
     SwdeArcSpan first, second;
     bool join;
 };
+void PrintTo(const JoinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Halves of the arc (0, 10), (5, 15), (10, 10) about (5, 10), as the writer splits it, and pairs that are
 // not one arc: another circle, another sense, a full turn.
