@@ -626,9 +626,14 @@ bool CExportRun::ExportAll() {
 // and possibly the temporary object file, for the user to inspect.
 bool CExportRun::Assemble() {
     exportOpen = false;
-    errno = 0;
-    COrvError closed = exporter->FileExpClose(true);
-    const int reason = errno;
+    COrvError closed;
+    int reason = 0;
+    {
+        CWriteBack writeBack(files.FlushedPath());
+        errno = 0;
+        closed = exporter->FileExpClose(true);
+        reason = errno;
+    }
     std::string problem;
     if (closed.GetCode() != 0) {
         exporter->PrintErrMsg(closed, nullptr, nullptr, false);

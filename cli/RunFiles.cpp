@@ -5,11 +5,15 @@
 #include "common/SwdeText.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -114,3 +118,52 @@ bool CRunFiles::Deliver(std::string& problem) {
     pending->Remove();
     return true;
 }
+
+#if defined(__linux__)
+CWriteBack::CWriteBack(const std::string& path) {
+    if (path.empty() || (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+        return;
+    try {
+        CSignalBlock block;
+        thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+CWriteBack::~CWriteBack() {
+    if (thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Whole pieces only, so that the page being written is not handed to the disk half full; the flush at
+// the end writes the rest and waits for all of it.
+void CWriteBack::Run() {
+    constexpr off_t kPiece = off_t{1} << 20;
+    off_t handed = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!wake.wait_for(lock, std::chrono::milliseconds(2), [this] { return stopping; })) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            return;
+        const off_t end = info.st_size & ~(kPiece - 1);
+        if (end < handed)
+            handed = 0; // truncated when the run opened it
+        if (end > handed && ::sync_file_range(fd, handed, end - handed, SYNC_FILE_RANGE_WRITE) == 0)
+            handed = end;
+    }
+}
+#else
+CWriteBack::CWriteBack(const std::string&) {}
+CWriteBack::~CWriteBack() {}
+void CWriteBack::Run() {}
+#endif

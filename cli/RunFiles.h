@@ -7,8 +7,11 @@
 #include "OutputTarget.h"
 #include "ToolPaths.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 struct ExportOptions;
 
@@ -54,6 +57,8 @@ public:
     bool Deliver(std::string& problem);
     /// Leaves the temporary SWDE file on disk.
     void KeepPending() { pending->Keep(); }
+    /// The file that Deliver flushes to the disk before it moves it, or empty when it copies it.
+    std::string FlushedPath() const { return target.WritesThrough() ? std::string() : pending->Path(); }
 
 private:
     const ExportOptions& options;
@@ -67,4 +72,24 @@ private:
     std::string libraryReport;
     bool utf8Temp = false; // libraryReport is that file
     int libraryReportSlot = -1;
+};
+
+/// Hands what is written to the file at `path` to the disk on a thread of its own while it lives, so that
+/// the flush before the file is moved into place finds little left to write and the disk writes while the
+/// run still copies. Where the system cannot (or `path` is empty), it does nothing.
+class CWriteBack {
+public:
+    explicit CWriteBack(const std::string& path);
+    ~CWriteBack();
+    CWriteBack(const CWriteBack&) = delete;
+    CWriteBack& operator=(const CWriteBack&) = delete;
+
+private:
+    void Run();
+
+    int fd = -1;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
 };
