@@ -255,11 +255,9 @@ Batch* CJsonLinesPipeline::Impl::Take() {
     return &At(released);
 }
 
-// The splitter is woken once half the ring is free rather than for every batch: each wake-up is a system
-// call and a hand-over between processors, and the batches still filled keep the parsers busy meanwhile.
-// Once everything is consumed the ring is free, so a splitter held back by the bytes in flight is woken too.
+// The splitter is woken for every slot freed: woken only once half the ring was free, it left the parsers
+// without batches while the consumer waited for the oldest one. Notifying a busy splitter costs no call.
 void CJsonLinesPipeline::Impl::Release() {
-    bool wake = false;
     Batch& batch = At(released);
     const size_t text = batch.text.size();
     // A batch that held a long line gives its memory back, so that every slot of the ring does not keep
@@ -280,11 +278,8 @@ void CJsonLinesPipeline::Impl::Release() {
         --parsedWaiting;
         bytesInFlight -= text;
         ++released;
-        const auto free = static_cast<long long>(ring.size()) - (filled - released);
-        wake = free >= static_cast<long long>((ring.size() + 1) / 2);
     }
-    if (wake)
-        splitterWakes.notify_one();
+    splitterWakes.notify_one();
 }
 
 void CJsonLinesPipeline::Impl::Stop() {
