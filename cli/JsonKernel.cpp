@@ -118,8 +118,29 @@ private:
         return code ? Json(code) : true;
     }
 
-    bool Text(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
-    bool LineField(sj::value& value, const Where& where, std::string_view key, char* field, size_t width);
+    // Most strings are printable ASCII without escapes: they are copied from the line into the field once,
+    // and the value is consumed without unescaping it.
+    bool Text(sj::value& value, const Where& where, std::string_view key, char* field, size_t width,
+              bool lineField = false) {
+        const std::string_view token = value.raw_json_token();
+        if (token.size() >= 2 && token[0] == '"' && token.back() == '"' &&
+            ToolCopyPlainText(token.substr(1, token.size() - 2), field, width,
+                              lineField ? ToolPlainText::JsonLineField : ToolPlainText::Json))
+            return Consume(value);
+        return OtherText(value, token, where, key, field, width, lineField);
+    }
+    [[gnu::noinline]] bool OtherText(sj::value& value, std::string_view token, const Where& where,
+                                     std::string_view key, char* field, size_t width, bool lineField);
+    bool TextOf(std::string_view utf8, const Where& where, std::string_view key, char* field, size_t width,
+                bool lineField);
+    bool LineField(sj::value& value, const Where& where, std::string_view key, char* field, size_t width) {
+        return Text(value, where, key, field, width, true);
+    }
+    bool Consume(sj::value& value) {
+        sj::raw_json_string unused;
+        error_code code = value.get_raw_json_string().get(unused);
+        return code ? Json(code) : true;
+    }
     bool Bool(sj::value& value, const Where& where, std::string_view key, bool& out);
     bool Integer(sj::value& value, const Where& where, std::string_view key, int64_t lo, int64_t hi,
                  int64_t& out);
@@ -147,32 +168,49 @@ private:
     int* transliterated; // null: texts are not transliterated
 };
 
-bool ObjectBuilder::Text(sj::value& value, const Where& where, std::string_view key, char* field,
-                         size_t width) {
+// The spelling of a JSON string between its quotes, when `token` is a string's (closed by its quote, then
+// blanks up to the next structural character) and holds no escape.
+bool PlainString(std::string_view token, std::string_view& spelling) {
+    if (token.empty() || token[0] != '"')
+        return false;
+    size_t close = token.size() - 1;
+    while (close > 0 && token[close] != '"')
+        --close;
+    if (close == 0)
+        return false;
+    spelling = token.substr(1, close - 1);
+    return spelling.find('\\') == std::string_view::npos;
+}
+
+// Any other string, and a value that is none: a string without escapes is still taken from the line.
+bool ObjectBuilder::OtherText(sj::value& value, std::string_view token, const Where& where,
+                              std::string_view key, char* field, size_t width, bool lineField) {
+    std::string_view utf8;
+    if (PlainString(token, utf8)) {
+        if (!Consume(value))
+            return false;
+        return TextOf(utf8, where, key, field, width, lineField);
+    }
     sj::json_type type{};
     if (!Type(value, type))
         return false;
-    std::string_view utf8;
     if (type != sj::json_type::string)
         return Fail(where.Name(key) + ": expected a string");
     if (error_code code = value.get_string().get(utf8))
         return Json(code);
+    return TextOf(utf8, where, key, field, width, lineField);
+}
+
+// Identifiers and references are fields of the record's lines: no field separator in them.
+bool ObjectBuilder::TextOf(std::string_view utf8, const Where& where, std::string_view key, char* field,
+                           size_t width, bool lineField) {
     std::string problem;
     bool changed = false;
     if (!ToolTextToField(utf8, field, width, problem, transliterated ? &changed : nullptr))
         return Fail(where.Name(key) + ": " + problem);
     if (changed)
         ++*transliterated;
-    return true;
-}
-
-// Identifiers and references are fields of the record's lines: Text, and no field separator in them.
-bool ObjectBuilder::LineField(sj::value& value, const Where& where, std::string_view key, char* field,
-                              size_t width) {
-    if (!Text(value, where, key, field, width))
-        return false;
-    std::string problem;
-    if (!ToolCheckLineField(std::string_view(field, SwdeFieldLen(field, width)), problem))
+    if (lineField && !ToolCheckLineField(std::string_view(field, SwdeFieldLen(field, width)), problem))
         return Fail(where.Name(key) + ": " + problem);
     return true;
 }
@@ -247,10 +285,12 @@ bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::stri
 }
 
 bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view key, COrvDateTime& out) {
+    std::string_view text;
+    if (PlainString(value.raw_json_token(), text) && ToolParseDate(text, false, out))
+        return Consume(value);
     sj::json_type type{};
     if (!Type(value, type))
         return false;
-    std::string_view text;
     if (type != sj::json_type::string)
         return Fail(where.Name(key) + ": expected a date text");
     if (error_code code = value.get_string().get(text))

@@ -25,6 +25,19 @@ bool ToolTextToCp1250(std::string_view utf8, size_t width, std::string& out, std
 bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::string& problem,
                      bool* transliterated = nullptr);
 
+/// What a plain copy refuses besides characters that are not printable ASCII.
+enum class ToolPlainText {
+    Any,          ///< nothing else
+    Json,         ///< '\\': the text is a JSON string's spelling, which holds no escape to be plain
+    JsonLineField ///< that, and ',' and ';' (see ToolCheckLineField)
+};
+
+/// The common case of ToolTextToField and ToolCheckLineField: true, with `text` copied into the field of
+/// `width` bytes and zero-terminated, when it fits and is printable ASCII that `kind` lets through. False
+/// tells nothing about the text (the field may be written to): the caller takes the full way. `text`
+/// may be read up to 16 bytes past its end (it lies in a padded line).
+bool ToolCopyPlainText(std::string_view text, char* field, size_t width, ToolPlainText kind);
+
 /// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a
 /// reference: ',' and ';' end the fields of such a line, so a text holding either cannot be written.
 /// False with `problem` set.

@@ -150,6 +150,94 @@ TEST(JsonObjectParser, TextsAreConvertedToWindows1250) {
     EXPECT_EQ(std::string(o.rels[0].name), "G5RPW\xA3");
 }
 
+// A string as the line spells it, in the member that takes it: the bytes of the field, or the part of
+// the message that refuses it. Plain strings are copied from the line and the others unescaped, so the
+// cases put escapes, commas and letters beyond ASCII on each side of a 16-byte step and at the ends.
+struct SpelledCase {
+    const char* member; // "ident", "ident2", "pointId", "text", "localId", "date"
+    std::string spelled;
+    std::string field;   // for "date": YYYY-MM-DD
+    const char* refusal; // null: accepted
+};
+
+std::string SpelledJson(const SpelledCase& c) {
+    const std::string m = c.member, v = "\"" + c.spelled + "\"";
+    if (m == "pointId")
+        return R"({"appCode": "A", "vertices": [{"pointId": )" + v + R"(, "x": 1}]})";
+    if (m == "text" || m == "date")
+        return R"({"appCode": "A", "attrs": [{"name": "N", ")" + m + "\": " + v + R"(}]})";
+    if (m == "localId")
+        return R"({"appCode": "A", "rels": [{"localId": )" + v + R"( , "name": "R"}]})";
+    return R"({"appCode": "A", ")" + m + "\": " + v + "   }";
+}
+
+std::string SpelledField(const CSwdeObject& o, const std::string& member) {
+    if (member == "pointId")
+        return o.vertices[0].pointId;
+    if (member == "text")
+        return o.attrs[0].text;
+    if (member == "localId")
+        return o.rels[0].localId;
+    if (member == "date") {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", o.attrs[0].date.year, o.attrs[0].date.month,
+                      o.attrs[0].date.day);
+        return text;
+    }
+    return member == "ident" ? o.ident : o.ident2;
+}
+
+class JsonSpelled : public ::testing::TestWithParam<SpelledCase> {};
+
+TEST_P(JsonSpelled, FieldHoldsTheUnescapedText) {
+    const SpelledCase& c = GetParam();
+    CSwdeObject o;
+    std::string error;
+    const bool ok = ParseOne(SpelledJson(c), o, error);
+    if (c.refusal) {
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << "message: " << error;
+        return;
+    }
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(SpelledField(o, c.member), c.field);
+}
+
+const std::string k16 = "abcdefghijklmnop";
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, JsonSpelled,
+    ::testing::Values(SpelledCase{"ident", "PL.PZGiK.994.DZE.4", "PL.PZGiK.994.DZE.4", nullptr},
+                      SpelledCase{"ident", "", "", nullptr}, SpelledCase{"ident2", "a", "a", nullptr},
+                      SpelledCase{"ident", k16 + k16 + k16 + "abcdefghijklmno",
+                                  k16 + k16 + k16 + "abcdefghijklmno", nullptr},
+                      SpelledCase{"ident", k16 + k16 + k16 + k16, "",
+                                  "ident: text of 64 characters is longer than the field's limit of 63"},
+                      SpelledCase{"ident", R"(a\"b)", "a\"b", nullptr},
+                      SpelledCase{"ident2", R"(C:\\dir)", "C:\\dir", nullptr},
+                      SpelledCase{"ident", k16 + R"(\/x)", k16 + "/x", nullptr},
+                      SpelledCase{"ident", R"(\u0141\u00f3d\u017a)",
+                                  "\xA3\xF3"
+                                  "d\x9F",
+                                  nullptr},
+                      SpelledCase{"ident", "P.1,2", "", "ident: text holds ',' at character 4"},
+                      SpelledCase{"ident", k16 + ";", "", "ident: text holds ';' at character 17"},
+                      SpelledCase{"ident", R"(a\u002cb)", "", "ident: text holds ',' at character 2"},
+                      SpelledCase{"localId", "L.7", "L.7", nullptr},
+                      SpelledCase{"localId", "Ł;7", "", "rels[0].localId: text holds ';' at character 2"},
+                      SpelledCase{"pointId", k16 + "ó", k16 + "\xF3", nullptr},
+                      SpelledCase{"pointId", "1,2;3", "1,2;3", nullptr},
+                      SpelledCase{"text", "grunty pod rowami", "grunty pod rowami", nullptr},
+                      SpelledCase{"text", k16 + R"(\tq)", k16 + "\tq", nullptr},
+                      SpelledCase{"text", "Ł\\\\" + k16, "\xA3\\" + k16, nullptr},
+                      SpelledCase{"text", R"(x\u000ay)", "",
+                                  "attrs[0].text: text holds a line end (U+000A) at character 2"},
+                      SpelledCase{"text", "€", "", "attrs[0].text: character '€' (U+20AC) at position 1"},
+                      SpelledCase{"date", "2014-05-12", "2014-05-12", nullptr},
+                      SpelledCase{"date", R"(2014\u002d05-12)", "2014-05-12", nullptr},
+                      SpelledCase{"date", "2014-05-32", "",
+                                  "attrs[0].date: '2014-05-32' is not a valid date"}));
+
 struct DateCase {
     const char* text;
     int y, mo, d, h, mi, s;
