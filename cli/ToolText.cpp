@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if !defined(_WIN32)
 #include <iconv.h>
 #include <locale.h>
@@ -165,64 +162,6 @@ bool CopyAsciiText(std::string_view text, char* out) {
         out[k] = text[k];
     }
     return true;
-}
-
-#if defined(__SSE2__)
-// The bytes of `text` a plain copy refuses, sixteen at a time; the text may be read 16 bytes past its end.
-bool PlainPadded(std::string_view text, ToolPlainText kind) {
-    const __m128i low = _mm_set1_epi8(0x20), high = _mm_set1_epi8(0x7E);
-    const __m128i escape = _mm_set1_epi8('\\'), comma = _mm_set1_epi8(','), semicolon = _mm_set1_epi8(';');
-    for (size_t k = 0; k < text.size(); k += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
-        // Compared as signed bytes, those from 0x80 up are below 0x20.
-        __m128i bad = _mm_or_si128(_mm_cmplt_epi8(b, low), _mm_cmpgt_epi8(b, high));
-        if (kind != ToolPlainText::Any)
-            bad = _mm_or_si128(bad, _mm_cmpeq_epi8(b, escape));
-        if (kind == ToolPlainText::JsonLineField)
-            bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, semicolon)));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bad));
-        if (text.size() - k < 16)
-            mask &= (1u << (text.size() - k)) - 1;
-        if (mask != 0)
-            return false;
-    }
-    return true;
-}
-#else
-bool StopsPlain(char c, ToolPlainText kind) {
-    return (kind != ToolPlainText::Any && c == '\\') ||
-           (kind == ToolPlainText::JsonLineField && (c == ',' || c == ';'));
-}
-
-bool PlainPadded(std::string_view text, ToolPlainText kind) {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E || StopsPlain(c, kind))
-            return false;
-    }
-    return true;
-}
-#endif
-
-// `size` bytes from `p` to `out`, by overlapping words rather than a call: the texts are short.
-void CopyShort(const char* p, size_t size, char* out) {
-    if (size >= 8) {
-        uint64_t w;
-        for (size_t k = 0; k + 8 < size; k += 8) {
-            std::memcpy(&w, p + k, 8);
-            std::memcpy(out + k, &w, 8);
-        }
-        std::memcpy(&w, p + size - 8, 8);
-        std::memcpy(out + size - 8, &w, 8);
-    } else if (size >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + size - 4, 4);
-        std::memcpy(out, &a, 4);
-        std::memcpy(out + size - 4, &b, 4);
-    } else {
-        for (size_t k = 0; k < size; ++k)
-            out[k] = p[k];
-    }
 }
 
 // The full conversion, with its problems; `refused` tells a character that cannot be written from the
@@ -382,14 +321,6 @@ bool ToolTextToField(std::string_view utf8, char* field, size_t width, std::stri
     if (!FullConvert(utf8, width, cp1250, problem, transliterated))
         return false;
     SwdeCopyField(field, width, cp1250);
-    return true;
-}
-
-bool ToolCopyPlainText(std::string_view text, char* field, size_t width, ToolPlainText kind) {
-    if (text.size() >= width || !PlainPadded(text, kind))
-        return false;
-    CopyShort(text.data(), text.size(), field);
-    field[text.size()] = '\0';
     return true;
 }
 

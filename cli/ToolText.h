@@ -8,8 +8,13 @@
 #include "swde20/legacy.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /// Converts UTF-8 `utf8` to Windows-1250 for a field of `width` bytes (at most width - 1 characters; 0
 /// means no limit). Characters that the SWDE file would not show as themselves (typographic quotes and
@@ -32,11 +37,76 @@ enum class ToolPlainText {
     JsonLineField ///< that, and ',' and ';' (see ToolCheckLineField)
 };
 
+namespace tool_text {
+
+#if defined(__SSE2__)
+// The bytes of `text` a plain copy refuses, sixteen at a time; the text may be read 16 bytes past its end.
+inline bool IsPlain(std::string_view text, ToolPlainText kind) {
+    const __m128i low = _mm_set1_epi8(0x20), high = _mm_set1_epi8(0x7E);
+    for (size_t k = 0; k < text.size(); k += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+        // Compared as signed bytes, those from 0x80 up are below 0x20.
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi8(b, low), _mm_cmpgt_epi8(b, high));
+        if (kind != ToolPlainText::Any)
+            bad = _mm_or_si128(bad, _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')));
+        if (kind == ToolPlainText::JsonLineField)
+            bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')),
+                                                 _mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bad));
+        if (text.size() - k < 16)
+            mask &= (1u << (text.size() - k)) - 1;
+        if (mask != 0)
+            return false;
+    }
+    return true;
+}
+#else
+inline bool IsPlain(std::string_view text, ToolPlainText kind) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E || (kind != ToolPlainText::Any && c == '\\') ||
+            (kind == ToolPlainText::JsonLineField && (c == ',' || c == ';')))
+            return false;
+    }
+    return true;
+}
+#endif
+
+// `size` bytes from `p` to `out`, by overlapping words rather than a call: the texts are short.
+inline void CopyShort(const char* p, size_t size, char* out) {
+    if (size >= 8) {
+        uint64_t w;
+        for (size_t k = 0; k + 8 < size; k += 8) {
+            std::memcpy(&w, p + k, 8);
+            std::memcpy(out + k, &w, 8);
+        }
+        std::memcpy(&w, p + size - 8, 8);
+        std::memcpy(out + size - 8, &w, 8);
+    } else if (size >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + size - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + size - 4, &b, 4);
+    } else {
+        for (size_t k = 0; k < size; ++k)
+            out[k] = p[k];
+    }
+}
+
+} // namespace tool_text
+
 /// The common case of ToolTextToField and ToolCheckLineField: true, with `text` copied into the field of
 /// `width` bytes and zero-terminated, when it fits and is printable ASCII that `kind` lets through. False
 /// tells nothing about the text (the field may be written to): the caller takes the full way. `text`
-/// may be read up to 16 bytes past its end (it lies in a padded line).
-bool ToolCopyPlainText(std::string_view text, char* field, size_t width, ToolPlainText kind);
+/// may be read up to 16 bytes past its end (it lies in a padded line). Inline, as the parsers of each
+/// processor kind compile it for theirs.
+inline bool ToolCopyPlainText(std::string_view text, char* field, size_t width, ToolPlainText kind) {
+    if (text.size() >= width || !tool_text::IsPlain(text, kind))
+        return false;
+    tool_text::CopyShort(text.data(), text.size(), field);
+    field[text.size()] = '\0';
+    return true;
+}
 
 /// Checks a Windows-1250 text that becomes one field of a record line, such as an identifier or a
 /// reference: ',' and ';' end the fields of such a line, so a text holding either cannot be written.
