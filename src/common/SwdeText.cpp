@@ -252,13 +252,20 @@ uint64_t ControlBytes(uint64_t w) {
 } // namespace
 
 // Every value of every record is scanned, so eight bytes are tested at a time: a word with no byte
-// below 0x20 and none equal to DEL holds no control character.
+// below 0x20 and none equal to DEL holds no control character. The bytes after the last whole word are
+// tested as the last eight; only a word that holds one is looked at byte by byte.
 size_t SwdeFindControlChar(std::string_view text) {
     size_t k = 0;
-    for (uint64_t w = 0; k + 8 <= text.size(); k += 8) {
+    uint64_t w = 0;
+    for (; k + 8 <= text.size(); k += 8) {
         std::memcpy(&w, text.data() + k, sizeof w);
         if (ControlBytes(w) != 0)
             break;
+    }
+    if (k + 8 > text.size() && text.size() >= 8) {
+        std::memcpy(&w, text.data() + text.size() - 8, sizeof w);
+        if (ControlBytes(w) == 0)
+            return std::string_view::npos;
     }
     for (; k < text.size(); ++k) {
         if (IsControl(static_cast<unsigned char>(text[k])))
