@@ -15,6 +15,12 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#define SWDE20_NOINLINE __declspec(noinline)
+#else
+#define SWDE20_NOINLINE __attribute__((noinline))
+#endif
+
 namespace swde20 {
 
 namespace {
@@ -326,8 +332,9 @@ uint64_t RoundHalfEven(double magnitude) {
 // Below this limit a rounded value fits an unsigned 64-bit integer.
 constexpr double kF0IntegerLimit = 1e18;
 
-// Every path but the centimetres'.
-size_t FormatG15Others(double value, char* buf) {
+// Every path but the centimetres', kept out of SwdeFormatG15 so that the centimetre path saves and
+// restores no registers of the others.
+SWDE20_NOINLINE size_t FormatG15Others(double value, char* buf) {
     if (!std::isfinite(value))
         return WriteNonFinite(value, buf);
     char* p = buf;
