@@ -97,6 +97,28 @@ private:
     unsigned next = 0;
 };
 
+/// The names of the members of one kind of JSON object, each with its first eight bytes as a key's raw
+/// spelling starts (the name, then its closing quote where it is shorter), so that most keys are told by
+/// one compare of a word.
+template <unsigned N> struct MemberNames {
+    struct Head {
+        uint64_t word = 0, mask = 0;
+    };
+    std::string_view names[N];
+    Head heads[N];
+
+    constexpr explicit MemberNames(const std::string_view (&list)[N]) : names(), heads() {
+        for (unsigned i = 0; i < N; ++i) {
+            names[i] = list[i];
+            for (size_t k = 0; k < 8 && k <= list[i].size(); ++k) {
+                const auto c = static_cast<unsigned char>(k < list[i].size() ? list[i][k] : '"');
+                heads[i].word |= uint64_t{c} << (8 * k);
+                heads[i].mask |= uint64_t{0xFF} << (8 * k);
+            }
+        }
+    }
+};
+
 /// Fills one host object from a parsed document; the first problem is kept in `error`.
 class ObjectBuilder {
 public:
@@ -150,13 +172,14 @@ private:
 
     template <typename Element, typename Fill>
     bool Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill);
-    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const std::string_view* names,
-                unsigned count, const Where& where, unsigned& index);
+    template <unsigned N>
+    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const MemberNames<N>& names,
+                const Where& where, unsigned& index);
     [[gnu::noinline]] bool OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
                                        const std::string_view* names, unsigned count, const Where& where,
                                        unsigned& index);
     template <unsigned N, typename Take>
-    bool Members(sj::object& members, const std::string_view (&names)[N], const Where& where, MemberSet& seen,
+    bool Members(sj::object& members, const MemberNames<N>& names, const Where& where, MemberSet& seen,
                  Take take);
 
     bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
@@ -302,16 +325,20 @@ bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view 
 }
 
 // Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
+template <unsigned N>
 bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen,
-                           const std::string_view* names, unsigned count, const Where& where,
-                           unsigned& index) {
+                           const MemberNames<N>& names, const Where& where, unsigned& index) {
     // The names hold no escapes, so a key's raw spelling (closed by its quote) finds them. They are
-    // distinct, so the order they are tried in changes nothing but the time.
+    // distinct, so the order they are tried in changes nothing but the time. The key lies in a padded
+    // line, so its first eight bytes can be read.
     const char* raw = field.key().raw();
-    for (unsigned tried = 0, at = seen.Next(count); tried < count;
-         ++tried, at = at + 1 < count ? at + 1 : 0) {
-        const std::string_view name = names[at];
-        if (raw[name.size()] == '"' && swde_bytes::SameSmall(raw, name.data(), name.size())) {
+    const uint64_t head = swde_bytes::LoadWord(raw);
+    for (unsigned tried = 0, at = seen.Next(N); tried < N; ++tried, at = at + 1 < N ? at + 1 : 0) {
+        if ((head & names.heads[at].mask) != names.heads[at].word)
+            continue;
+        const std::string_view name = names.names[at];
+        if (name.size() < 8 ||
+            (raw[name.size()] == '"' && std::memcmp(raw + 8, name.data() + 8, name.size() - 8) == 0)) {
             if (!seen.Add(at))
                 break;
             index = at;
@@ -319,7 +346,7 @@ bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& s
             return true;
         }
     }
-    return OtherMember(field, key, seen, names, count, where, index);
+    return OtherMember(field, key, seen, names.names, N, where, index);
 }
 
 // A key that matches no name by its spelling, or one given before: only such a key is unescaped, to find
@@ -372,7 +399,7 @@ bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>
 // Each member of `members`, known by its index among `names` and given once, is handed to
 // `take(field, key, index)`; an unknown or repeated member, or one `take` refuses, ends the walk.
 template <unsigned N, typename Take>
-bool ObjectBuilder::Members(sj::object& members, const std::string_view (&names)[N], const Where& where,
+bool ObjectBuilder::Members(sj::object& members, const MemberNames<N>& names, const Where& where,
                             MemberSet& seen, Take take) {
     for (auto result : members) {
         sj::field field;
@@ -380,14 +407,15 @@ bool ObjectBuilder::Members(sj::object& members, const std::string_view (&names)
             return Json(code);
         std::string_view key;
         unsigned index = 0;
-        if (!Member(field, key, seen, names, N, where, index) || !take(field, key, index))
+        if (!Member(field, key, seen, names, where, index) || !take(field, key, index))
             return false;
     }
     return true;
 }
 
 bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
-    static constexpr std::string_view kNames[] = {"pointId", "x", "y", "z", "kind", "flags"};
+    static constexpr std::string_view kList[] = {"pointId", "x", "y", "z", "kind", "flags"};
+    static constexpr MemberNames kNames(kList);
     MemberSet seen;
     return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
         sj::value& value = field.value();
@@ -416,7 +444,8 @@ bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex&
 }
 
 bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
-    static constexpr std::string_view kNames[] = {"name", "text", "number", "date", "valueKind"};
+    static constexpr std::string_view kList[] = {"name", "text", "number", "date", "valueKind"};
+    static constexpr MemberNames kNames(kList);
     static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
     MemberSet seen;
     int64_t valueKind = 0;
@@ -443,13 +472,14 @@ bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& att
     int implied = kKinds[valueIndex];
     if (seen.Has(4) && values == 1 && valueKind != implied)
         return Fail(where.Name("valueKind") + ": " + std::to_string(valueKind) + " contradicts the member '" +
-                    std::string(kNames[valueIndex]) + "' (kind " + std::to_string(implied) + ")");
+                    std::string(kList[valueIndex]) + "' (kind " + std::to_string(implied) + ")");
     attr.valueKind = seen.Has(4) ? static_cast<int32_t>(valueKind) : implied;
     return true;
 }
 
 bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) {
-    static constexpr std::string_view kNames[] = {"name", "localId", "globalId1", "globalId2"};
+    static constexpr std::string_view kList[] = {"name", "localId", "globalId1", "globalId2"};
+    static constexpr MemberNames kNames(kList);
     char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
     MemberSet seen;
     return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
@@ -481,8 +511,9 @@ bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned ind
 }
 
 bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
-    static constexpr std::string_view kNames[] = {"appCode",  "ident", "ident2", "headerFlag",
-                                                  "vertices", "attrs", "rels"};
+    static constexpr std::string_view kList[] = {"appCode",  "ident", "ident2", "headerFlag",
+                                                 "vertices", "attrs", "rels"};
+    static constexpr MemberNames kNames(kList);
     sj::object members;
     error_code code = doc.get_object().get(members);
     if (code == simdjson::INCORRECT_TYPE)
