@@ -310,7 +310,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "attrs[0]: unknown member 'value'"},
         RefusedCase{R"({"appCode": "A", "rels": [{"globalId": "x"}]})", "rels[0]: unknown member 'globalId'"},
         RefusedCase{R"({"appCode": "A", "rels": [{"name": "a", "name": "b"}]})",
-                    "rels[0]: member 'name' given twice"}));
+                    "rels[0]: member 'name' given twice"},
+        // Keys that a name begins or that begin a name, on each side of its eighth byte.
+        RefusedCase{R"({"appCode": "A", "identX": "x"})", "unknown member 'identX'"},
+        RefusedCase{R"({"appCode": "A", "vertice": []})", "unknown member 'vertice'"},
+        RefusedCase{R"({"appCode": "A", "vertices2": []})", "unknown member 'vertices2'"},
+        RefusedCase{R"({"appCode": "A", "headerFlag": true, "headerFlag": false})",
+                    "member 'headerFlag' given twice"},
+        RefusedCase{R"({"appCode": "A", "vertices": [{"pointI": "1"}]})",
+                    "vertices[0]: unknown member 'pointI'"},
+        RefusedCase{R"({"appCode": "A", "attrs": [{"valueKine": 1}]})",
+                    "attrs[0]: unknown member 'valueKine'"},
+        RefusedCase{R"({"appCode": "A", "attrs": [{"valueKinds": 1}]})",
+                    "attrs[0]: unknown member 'valueKinds'"},
+        RefusedCase{R"({"appCode": "A", "rels": [{"globalId3": "x"}]})",
+                    "rels[0]: unknown member 'globalId3'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Types, JsonRefused,
