@@ -102,22 +102,28 @@ int FirstNamed(const COrvArray<CSwdeAttr>& attrs, const std::string& name, int f
     return -1;
 }
 
-// The object's attribute for each configured one: the first of its name. Hosts mostly give attributes
-// in the configuration's order, so each is looked for from where the one before was found. While every
-// one was found there or is missing, the positions before hold the earlier configured names, which differ
-// from its own (when the configured names are distinct), so none of them can be the first of its name.
-void MatchAttributes(const CSwdeObject& object, const CSwdeCompiledConversion& conv, std::vector<int>& at) {
-    at.assign(conv.attrs.size(), -1);
-    bool inOrder = conv.distinctNames;
-    int next = 0;
-    for (size_t j = 0; j < conv.attrs.size(); ++j) {
-        at[j] = FirstNamed(object.attrs, conv.attrs[j].name, inOrder ? next : 0);
-        if (inOrder && at[j] >= 0) {
-            inOrder = at[j] == next; // found further on: the positions passed may hold later names
-            next = at[j] + 1;
+// The object's attribute for each configured one in turn: the first of its name. Hosts mostly give
+// attributes in the configuration's order, so each is looked for from where the one before was found.
+// While every one was found there or is missing, the positions before hold the earlier configured names,
+// which differ from its own (when the configured names are distinct), so none of them can be the first
+// of its name.
+class AttributeMatch {
+public:
+    explicit AttributeMatch(const CSwdeCompiledConversion& conv) : inOrder(conv.distinctNames) {}
+
+    int Next(const COrvArray<CSwdeAttr>& attrs, const std::string& name) {
+        const int at = FirstNamed(attrs, name, inOrder ? next : 0);
+        if (inOrder && at >= 0) {
+            inOrder = at == next; // found further on: the positions passed may hold later names
+            next = at + 1;
         }
+        return at;
     }
-}
+
+private:
+    bool inOrder;
+    int next = 0;
+};
 
 // Hosts keep dates as texts such as "2014-05-12" or "2014-05-12 10:20:30"; the format separates the
 // date with dots and the time with a dash. The text is trimmed of blanks, tabs and line ends, then only
@@ -238,15 +244,16 @@ COrvError AppendAttrLine(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, A
 }
 
 COrvError AppendAttributes(const CSwdeObject& object, const CSwdeCompiledConversion& conv,
-                           const CSwdeCompiledConfig& config, CSwdeRecord& record,
-                           const std::vector<int>& at) {
+                           const CSwdeCompiledConfig& config, CSwdeRecord& record) {
+    AttributeMatch match(conv);
     for (size_t j = 0; j < conv.attrs.size(); ++j) {
         AttrContext c{conv, config, record, static_cast<int>(j)};
-        if (at[j] < 0) {
+        const int at = match.Next(object.attrs, conv.attrs[j].name);
+        if (at < 0) {
             Warn(record, CSwdeRecordWarning::Kind::MissingAttr, c.index);
             continue;
         }
-        COrvError err = AppendAttrLine(object.attrs[at[j]], conv.attrs[j], c);
+        COrvError err = AppendAttrLine(object.attrs[at], conv.attrs[j], c);
         if (err.GetCode() != 0)
             return ORV_ERR(err);
     }
@@ -312,8 +319,7 @@ COrvError CSwdeRecordBuilder::Build(const CSwdeObject& object, const CSwdeCompil
     COrvError err = AppendGeometry(object, conv.baseType, record.prepared, record.text);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
-    MatchAttributes(object, conv, record.attrAt);
-    err = AppendAttributes(object, conv, config, record, record.attrAt);
+    err = AppendAttributes(object, conv, config, record);
     if (err.GetCode() != 0)
         return ORV_ERR(err);
     AppendRelations(object, conv, record);

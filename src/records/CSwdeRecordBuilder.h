@@ -45,7 +45,6 @@ public:
 
     // The room the builder works in.
     std::vector<CSwdeOutVertex> prepared;
-    std::vector<int> attrAt; // the object's attribute for each configured one, -1 for none
     std::string value;
 };
 
