@@ -202,7 +202,10 @@ COrvError TextValue(const CSwdeAttr& attr, const CSwdeCompiledAttr& conf, AttrCo
             return ORV_ERR(COrvError(
                 SwdeFormatMsg(kMsgNoDictionary, {COrvString(c.conv.appType), COrvString(conf.name)}), "",
                 kErrNoDictionary, false));
-        auto entry = dict->byHostValue.find(std::string(field));
+        // The key goes through the record's room for values: a host value longer than a string holds in
+        // itself would take an allocation per record.
+        c.record.value.assign(field.data(), field.size());
+        auto entry = dict->byHostValue.find(c.record.value);
         if (entry == dict->byHostValue.end()) {
             Warn(c.record, CSwdeRecordWarning::Kind::NoDictValue, c.index, conf.method,
                  field.substr(0, std::min(field.size(), kKeyChars)));
