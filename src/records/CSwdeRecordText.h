@@ -7,6 +7,7 @@
 #include "common/SwdeBytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -53,10 +54,30 @@ private:
         std::memcpy(p, literal, N - 1);
         return p + N - 1;
     }
+    // Most parts are names and values of a few bytes: up to sixteen are copied as two words that may
+    // overlap, not by a call.
     static char* Put(char* p, std::string_view text) {
-        if (!text.empty()) // an empty view may have no data
-            std::memcpy(p, text.data(), text.size());
-        return p + text.size();
+        const size_t n = text.size();
+        const char* from = text.data();
+        if (n >= 8 && n <= 16) {
+            uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            std::memcpy(p, &a, 8);
+            std::memcpy(p + n - 8, &b, 8);
+        } else if (n >= 4 && n < 8) {
+            uint32_t a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            std::memcpy(p, &a, 4);
+            std::memcpy(p + n - 4, &b, 4);
+        } else if (n > 16) {
+            std::memcpy(p, from, n);
+        } else {
+            for (size_t k = 0; k < n; ++k) // an empty view may have no data
+                p[k] = from[k];
+        }
+        return p + n;
     }
 
     void Grow(size_t n) { room.resize(2 * room.size() + n + 4096); }
