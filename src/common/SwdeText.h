@@ -2,6 +2,7 @@
 // the code pages (Windows-1250 inside the library, ISO-8859-2 in SWDE files, UTF-8 in tools).
 #pragma once
 
+#include "common/SwdeBytes.h"
 #include "swde20/SwdeApi.h"
 
 #include <cstddef>
@@ -19,8 +20,23 @@ inline size_t SwdeFieldLen(const char* field, size_t width) {
     return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : width;
 }
 
+/// The high bit of each zero byte of `w`, and possibly of bytes after one: the lowest set bit is exact.
+inline uint64_t SwdeZeroBytes(uint64_t w) {
+    return (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+}
+
 /// The text of a fixed-width field, bounded by the field's width even without a terminating zero.
 template <size_t N> inline std::string_view SwdeField(const char (&field)[N]) {
+    if constexpr (N >= 16) {
+        // Most fields hold a few bytes: the terminator is looked for in the first sixteen as two words,
+        // which the field always has, before a call.
+        const uint64_t head = SwdeZeroBytes(swde_bytes::LoadWord(field));
+        if (head != 0)
+            return std::string_view(field, static_cast<size_t>(swde_bytes::TrailingZeros(head) / 8));
+        const uint64_t next = SwdeZeroBytes(swde_bytes::LoadWord(field + 8));
+        if (next != 0)
+            return std::string_view(field, 8 + static_cast<size_t>(swde_bytes::TrailingZeros(next) / 8));
+    }
     return std::string_view(field, SwdeFieldLen(field, N));
 }
 
