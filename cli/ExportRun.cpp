@@ -266,6 +266,12 @@ bool CExportRun::Configure() {
                                              options.snTR.c_str(), options.snTO.c_str(), options.snZN.c_str(),
                                              options.snZR.c_str());
     exporter->SetEol(options.eol);
+    // A run on threads spares its exporting thread the file system's work on the temporary file. The
+    // write thread leaves the stop signals to the exporting thread, whose waits look at them.
+    if (ToolThreads(options.threads) > 1) {
+        CSignalBlock block;
+        exporter->SetWriteThread(true);
+    }
     exporter->FileIO().faults = options.faults;
     if (options.clockFixed)
         exporter->Clock().SetFixed(options.clock);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "common/SwdeText.h"
+#include "sink/CSwdeBlockWriter.h"
 #include "sink/CSwdeOutputSink.h"
 #include "sink/SwdeTextPass.h"
 #include "swde20/SwdeMessages.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -353,6 +355,80 @@ TEST(OutputSink, ATemporaryFileChangedAfterItsRecordsFailsTheCopy) {
     EXPECT_EQ(err.GetCode(), 1);
     EXPECT_EQ(err.GetMessage(), SwdeFormatMsg(kMsgFileRead, {sink.TempPath()}));
     EXPECT_EQ(sink.Close("out.swd").GetCode(), 0);
+}
+
+// The temporary file's blocks written by the sink's thread, records of every size stored both ways,
+// one longer than a block among them: the file is the one written without the thread.
+TEST(OutputSink, TheWriteThreadWritesTheFileWrittenWithoutIt) {
+    ScratchDir dir;
+    CSwdeFileIO io, plainIo;
+    CSwdeOutputSink sink(io), plain(plainIo);
+    sink.SetWriteThread(true);
+    ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+    ASSERT_EQ(plain.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+    std::mt19937 rng(41);
+    for (size_t bytes = 0, n = 0; bytes < 1500000; ++n) {
+        const size_t length = n == 300 ? 400000 : rng() % 1400;
+        const std::string original =
+            "RD,,X,1,,12;\n  D, G5NAZ, D," + RandomBytes(rng, length, "ab ;\x8C\xB9\r\n") + "\nX;\n";
+        CSwdeRecordText text, plainText;
+        text.append(original);
+        plainText.append(original);
+        CSwdeEncodedText encoded;
+        if (n % 2 == 0)
+            sink.Encode(text, encoded);
+        ASSERT_TRUE(sink.StoreEncoded(text, encoded));
+        ASSERT_TRUE(plain.StoreRecord(plainText));
+        bytes += original.size();
+    }
+    const std::string expected = Assemble(plain, dir.File("plain.swd"));
+    EXPECT_TRUE(Assemble(sink, dir.File("out.swd")) == expected);
+}
+
+// A write injected to fail fails the store that hands its block over, as without the thread; the
+// blocks before it were written.
+TEST(OutputSink, AFaultInjectedIntoAHandedBlockFailsItsStore) {
+    for (long failing : {1L, 3L}) {
+        ScratchDir dir;
+        CSwdeFileIO io;
+        io.faults.writeAt = failing;
+        CSwdeOutputSink sink(io);
+        sink.SetWriteThread(true);
+        ASSERT_EQ(sink.OpenTemp(dir.Path().c_str()).GetCode(), 0);
+        const std::string original = "RD,,X,1,,12;\n  D, G5NAZ, D," + std::string(1000, 'a') + "\nX;\n";
+        bool failed = false;
+        for (int i = 0; i < 2000 && !failed; ++i) {
+            CSwdeRecordText text;
+            text.append(original);
+            failed = !sink.StoreRecord(text);
+        }
+        EXPECT_TRUE(failed) << failing;
+        EXPECT_EQ(io.writes, failing);
+        EXPECT_TRUE(sink.FlushTemp());
+        EXPECT_EQ(sink.Close(sink.TempPath()).GetCode(), 0);
+        const size_t written = ReadFile(sink.TempPath().c_str()).size();
+        const size_t blocks = static_cast<size_t>(failing - 1);
+        EXPECT_EQ(written % (original.size() + 3), 0u);
+        EXPECT_LE(written, blocks << 18);
+        EXPECT_GE(written, blocks * ((size_t{1} << 18) - 3 * original.size()));
+    }
+}
+
+// A write that fails on the thread is told by the next hand-over or wait, once.
+TEST(OutputSink, AWriteThatFailsOnTheThreadIsToldByTheNextCall) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    if (!full)
+        GTEST_SKIP() << "no /dev/full here";
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    CSwdeBlockWriter writer;
+    std::vector<char> block(1000, 'a');
+    EXPECT_TRUE(writer.Submit(full, block, block.size()));
+    EXPECT_EQ(block.size(), 1000u);
+    EXPECT_FALSE(writer.Submit(full, block, block.size()));
+    EXPECT_TRUE(writer.Wait());
+    EXPECT_TRUE(writer.Submit(full, block, block.size()));
+    EXPECT_FALSE(writer.Wait());
+    std::fclose(full);
 }
 
 } // namespace

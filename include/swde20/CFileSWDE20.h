@@ -82,6 +82,11 @@ public:
     // Settings of this implementation (not part of the host interface).
     /// Line ends of the files written: CR LF (the default) or LF.
     void SetEol(SwdeEol eol);
+    /// With `on`, the records' blocks are written to the temporary file by a thread of the exporter's own,
+    /// started by this call with the caller's signal mask, while Export fills the next ones (off by
+    /// default). A failed write is then reported by a later Export or by FileExpClose. Set it before
+    /// FileExpOpen.
+    void SetWriteThread(bool on);
     /// The clock of the run; fix it for reproducible banners and "DN"/"HR" items.
     CSwdeClock& Clock();
     /// The file layer (line ends, fault injection for tests).

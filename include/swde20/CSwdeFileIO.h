@@ -27,6 +27,11 @@ public:
     bool Write(FILE* stream, const char* data, size_t length);
     /// Writes bytes verbatim (no line-end translation). False on a write error.
     bool WriteRaw(FILE* stream, const char* data, size_t length);
+    /// WriteRaw in two halves, for a writer whose writes run on a thread of their own: CountWrite counts
+    /// the call (false when a fault is injected into it) on the caller's thread, and WriteBytes touches
+    /// nothing of this layer.
+    bool CountWrite();
+    static bool WriteBytes(FILE* stream, const char* data, size_t length);
     /// Flushes buffered data; false when the stream reports an error now or earlier.
     bool Flush(FILE* stream);
     /// Closes the stream; false when the close or a pending write failed. The stream is gone either way.

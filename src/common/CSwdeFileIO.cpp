@@ -87,12 +87,16 @@ void CSwdeFileIO::AttachBuffer(FILE* stream) {
 }
 
 bool CSwdeFileIO::WriteRaw(FILE* stream, const char* data, size_t length) {
+    return CountWrite() && WriteBytes(stream, data, length);
+}
+
+bool CSwdeFileIO::CountWrite() {
     ++writes;
-    if (faults.writeAt != 0 && writes == faults.writeAt)
-        return false;
-    if (length == 0)
-        return true;
-    return std::fwrite(data, 1, length, stream) == length;
+    return faults.writeAt == 0 || writes != faults.writeAt;
+}
+
+bool CSwdeFileIO::WriteBytes(FILE* stream, const char* data, size_t length) {
+    return length == 0 || std::fwrite(data, 1, length, stream) == length;
 }
 
 // One WriteRaw per call whatever the line ends, so the fault injection counts writes as the caller made

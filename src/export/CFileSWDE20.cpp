@@ -68,6 +68,10 @@ void CFileSWDE20::SetEol(SwdeEol eol) {
     impl->fileIO.eol = eol;
 }
 
+void CFileSWDE20::SetWriteThread(bool on) {
+    impl->sink.SetWriteThread(on);
+}
+
 CSwdeClock& CFileSWDE20::Clock() {
     return impl->clock;
 }

@@ -44,6 +44,8 @@ CSwdeOutputSink::CSwdeOutputSink(CSwdeFileIO& io_)
     : io(io_), textTier(SwdeBestTextTier()), crcTier(CCRC32::BestTier()) {}
 
 CSwdeOutputSink::~CSwdeOutputSink() {
+    if (writer)
+        (void)writer->Wait();
     if (out)
         (void)io.Close(out);
 }
@@ -51,6 +53,13 @@ CSwdeOutputSink::~CSwdeOutputSink() {
 void CSwdeOutputSink::SetTiers(SwdeTextTier text, SwdeCrcTier checksum) {
     textTier = text;
     crcTier = checksum;
+}
+
+void CSwdeOutputSink::SetWriteThread(bool on) {
+    if (!on)
+        writer.reset();
+    else if (!writer)
+        writer = std::make_unique<CSwdeBlockWriter>();
 }
 
 COrvError CSwdeOutputSink::OpenTemp(const COrvString& tempDir) {
@@ -118,7 +127,7 @@ bool CSwdeOutputSink::StoreEncoded(CSwdeRecordText& text, const CSwdeEncodedText
     if (!IsTemp())
         return false;
     if (block.size() - blockUsed < encoded.size) {
-        if (!FlushTemp())
+        if (!HandOver())
             return false;
         if (block.size() < encoded.size)
             block.resize(encoded.size);
@@ -139,7 +148,7 @@ bool CSwdeOutputSink::StoreEncoded(CSwdeRecordText& text, const CSwdeEncodedText
 bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {
     const size_t room = 2 * length + 32;
     if (block.size() - blockUsed < room) {
-        if (!FlushTemp())
+        if (!HandOver())
             return false;
         if (block.size() < room)
             block.resize(room);
@@ -163,9 +172,22 @@ bool CSwdeOutputSink::StoreText(char* text, size_t length, bool padded) {
 bool CSwdeOutputSink::FlushTemp() {
     if (!IsTemp())
         return false;
+    const bool before = !writer || writer->Wait();
     const size_t n = blockUsed;
     blockUsed = 0;
-    return n == 0 || io.WriteRaw(out, block.data(), n);
+    return before && (n == 0 || io.WriteRaw(out, block.data(), n));
+}
+
+// The write is counted here, on the exporter's thread, so that a fault is injected into the same block
+// with or without the thread.
+bool CSwdeOutputSink::HandOver() {
+    if (!writer)
+        return FlushTemp();
+    if (!IsTemp())
+        return false;
+    const size_t n = blockUsed;
+    blockUsed = 0;
+    return n == 0 || (io.CountWrite() && writer->Submit(out, block, n));
 }
 
 void CSwdeOutputSink::SettleChecksum() {
@@ -235,6 +257,8 @@ bool CSwdeOutputSink::WriteChecksumLine() {
 }
 
 COrvError CSwdeOutputSink::Close(const COrvString& name) {
+    if (writer)
+        (void)writer->Wait();
     blockUsed = 0; // what FlushTemp did not write is not written
     outIsTemp = false;
     return ORV_ERR(SwdeFileClose(io, out, name));

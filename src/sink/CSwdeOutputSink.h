@@ -8,6 +8,7 @@
 
 #include "common/CCRC32.h"
 #include "records/CSwdeRecordText.h"
+#include "sink/CSwdeBlockWriter.h"
 #include "sink/SwdeTextPass.h"
 #include "swde20/COrvError.h"
 #include "swde20/COrvString.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace swde20 {
@@ -43,6 +45,10 @@ public:
     /// The tiers of the text pass and of the checksum; the best the processor runs unless a test forces
     /// others.
     void SetTiers(SwdeTextTier text, SwdeCrcTier crc);
+    /// With `on`, the temporary file's full blocks are written by a thread of the sink's own while the
+    /// next ones fill; a failed write is then told by a store after it, or by FlushTemp. Set it while no
+    /// temporary file is open.
+    void SetWriteThread(bool on);
 
     /// The current output: the temporary object file while records are stored, then the SWDE file.
     bool IsOpen() const { return out != nullptr; }
@@ -89,6 +95,7 @@ public:
 
 private:
     bool StoreText(char* text, size_t length, bool padded);
+    bool HandOver();
     void SettleChecksum();
 
     CSwdeFileIO& io;
@@ -112,6 +119,7 @@ private:
     size_t blockUsed = 0;
     std::vector<char> keptBytes;
     size_t keptPending = 0;
+    std::unique_ptr<CSwdeBlockWriter> writer; // with SetWriteThread
 };
 
 } // namespace swde20
