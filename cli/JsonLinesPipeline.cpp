@@ -23,9 +23,6 @@ namespace {
 using Status = CInputSource::Status;
 using LineKind = CJsonLinesReader::LineKind;
 
-// Bytes of the next record's text asked for ahead of its copy.
-constexpr size_t kFetchAhead = 2048;
-
 /// One line of a batch and what became of it.
 struct Unit {
     Status status = Status::End;
@@ -73,8 +70,6 @@ struct CJsonLinesPipeline::Impl {
     void ParseBatch(Batch& batch, const CRecordBuilder* used, ParserRoom& room);
     void Unclaim(Batch& batch, const CRecordBuilder* used);
     void Lend(const CRecordBuilder* lent);
-    const CBuiltObject* BuiltAt(size_t index) const;
-    void FetchAhead(size_t index) const;
     Batch* Take();
     void Release();
     void Stop();
@@ -248,33 +243,6 @@ void CJsonLinesPipeline::Impl::Lend(const CRecordBuilder* lent) {
     builder = lent;
 }
 
-const CBuiltObject* CJsonLinesPipeline::Impl::BuiltAt(size_t index) const {
-    if (index >= current->count || current->units[index].builtAt < 0)
-        return nullptr;
-    return &current->built[static_cast<size_t>(current->units[index].builtAt)];
-}
-
-// Each record's text lies in a place of its own that another processor wrote, which the processor's own
-// fetching does not foresee: while one record is stored, the next one's text is asked for, and where the
-// one after keeps it.
-void CJsonLinesPipeline::Impl::FetchAhead(size_t index) const {
-#if defined(__GNUC__)
-    if (const CBuiltObject* coming = BuiltAt(index)) {
-        // The first few lines are asked for: the copy of a longer text is fetched ahead by the processor.
-        const swde20::CSwdeEncodedText& text = coming->built.encoded;
-        const size_t ahead = text.ready ? std::min(text.size, kFetchAhead) : 0;
-        for (size_t at = 0; at < ahead; at += 64)
-            __builtin_prefetch(text.bytes.data() + at);
-    }
-    if (const CBuiltObject* after = BuiltAt(index + 1)) {
-        __builtin_prefetch(&after->built.encoded);
-        __builtin_prefetch(&after->built.summary);
-    }
-#else
-    (void)index;
-#endif
-}
-
 // Null when a stop signal came: a signal does not wake a waiting thread, so the wait looks at it now and
 // then.
 Batch* CJsonLinesPipeline::Impl::Take() {
@@ -380,7 +348,6 @@ CInputSource::Status CJsonLinesPipeline::Next(CSwdeObject& object) {
         p.bytesRead = unit.bytesRead;
         if (unit.status == Status::Object && unit.builtAt >= 0) {
             built = &p.current->built[static_cast<size_t>(unit.builtAt)];
-            p.FetchAhead(index + 1);
             transliterated = unit.transliterated;
             return Status::Object;
         }
