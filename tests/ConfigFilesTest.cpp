@@ -156,6 +156,9 @@ struct EncodingCase {
     std::string bytes;   // of the copy under test
     const char* objName; // UTF-8
 };
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ConfigEncoding : public testing::TestWithParam<EncodingCase> {};
 

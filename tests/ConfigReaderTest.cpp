@@ -277,6 +277,9 @@ struct BaseTypeCase {
     const char* objects;
     bool accepted;
 };
+void PrintTo(const BaseTypeCase& c, std::ostream* os) {
+    *os << PrintableBytes(c.objects) << (c.accepted ? " accepted" : " refused");
+}
 
 class ConfigBaseTypes : public testing::TestWithParam<BaseTypeCase> {};
 

@@ -91,6 +91,9 @@ struct Tiers {
     SwdeTextTier text;
     SwdeCrcTier crc;
 };
+void PrintTo(const Tiers& c, std::ostream* os) {
+    *os << c.what;
+}
 const Tiers kVectorTiers[] = {
     {"sse2", SwdeTextTier::Sse2, SwdeCrcTier::Table},
     {"avx2", SwdeTextTier::Avx2, SwdeCrcTier::Table},
@@ -173,6 +176,9 @@ struct CopyCase {
     SwdeEol atClose;
     bool asRecords = false; // the texts stored as records, as Export stores them, not as lines
 };
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FastCopy : public ::testing::TestWithParam<CopyCase> {};
 

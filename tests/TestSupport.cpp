@@ -53,6 +53,22 @@ std::string DataPath(const std::string& name) {
     return std::string(SWDE20_TEST_DATA) + "/" + name;
 }
 
+std::string PrintableBytes(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string ToLf(const std::string& text) {
     std::string out;
     out.reserve(text.size());

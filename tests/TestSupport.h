@@ -33,6 +33,8 @@ bool FileExists(const std::string& path);
 std::string DataPath(const std::string& name);
 /// Replaces every "\r\n" by "\n".
 std::string ToLf(const std::string& text);
+/// `text` for a test case's name: printable ASCII as it is, the backslash and other bytes as \xNN.
+std::string PrintableBytes(const std::string& text);
 /// A line-by-line diff of two texts for failure messages.
 std::string Diff(const std::string& expected, const std::string& actual);
 /// `length` bytes drawn from `alphabet`.

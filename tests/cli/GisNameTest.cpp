@@ -1,5 +1,6 @@
 // Connection strings as messages show them and as the GIS reader opens them.
 #include "GisName.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ struct NameCase {
     const char* shown;  ///< OgrDisplayName
     const char* opened; ///< OgrWithConnectTimeout
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << swdetest::PrintableBytes(c.given);
+}
 
 class GisName : public ::testing::TestWithParam<NameCase> {};
 

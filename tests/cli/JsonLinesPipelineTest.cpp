@@ -99,6 +99,9 @@ struct Shape {
     int parsers;
     CJsonLinesPipeline::Limits limits;
 };
+void PrintTo(const Shape& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PipelineShapes : public ::testing::TestWithParam<Shape> {};
 

@@ -2,6 +2,7 @@
 // messages name the line and the member.
 #include "JsonLinesReader.h"
 #include "MemoryStream.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,9 @@ struct SpelledCase {
     std::string field;   // for "date": YYYY-MM-DD
     const char* refusal; // null: accepted
 };
+void PrintTo(const SpelledCase& c, std::ostream* os) {
+    *os << c.member << ": " << swdetest::PrintableBytes(c.spelled);
+}
 
 std::string SpelledJson(const SpelledCase& c) {
     const std::string m = c.member, v = "\"" + c.spelled + "\"";
@@ -242,6 +246,9 @@ struct DateCase {
     const char* text;
     int y, mo, d, h, mi, s;
 };
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class JsonDates : public ::testing::TestWithParam<DateCase> {};
 
@@ -269,6 +276,9 @@ struct RefusedCase {
     const char* json;
     const char* message;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << swdetest::PrintableBytes(c.json);
+}
 
 class JsonRefused : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -401,6 +411,9 @@ struct WidthCase {
     const char* member;
     size_t width;
 };
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.member << " of " << c.width << " bytes";
+}
 
 class JsonTextWidth : public ::testing::TestWithParam<WidthCase> {};
 

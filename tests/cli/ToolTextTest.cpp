@@ -16,6 +16,9 @@ struct TextCase {
     bool ok;
     std::string expected; // the Windows-1250 bytes, or the problem
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolTextFields : public ::testing::TestWithParam<TextCase> {};
 
