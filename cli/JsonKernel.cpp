@@ -6,6 +6,7 @@
 #include "JsonKernels.h"
 
 #include "InputSource.h"
+#include "JsonMembers.h"
 #include "ToolText.h"
 #include "common/SwdeBytes.h"
 #include "common/SwdeText.h"
@@ -97,28 +98,6 @@ private:
     unsigned next = 0;
 };
 
-/// The names of the members of one kind of JSON object, each with its first eight bytes as a key's raw
-/// spelling starts (the name, then its closing quote where it is shorter), so that most keys are told by
-/// one compare of a word.
-template <unsigned N> struct MemberNames {
-    struct Head {
-        uint64_t word = 0, mask = 0;
-    };
-    std::string_view names[N];
-    Head heads[N];
-
-    constexpr explicit MemberNames(const std::string_view (&list)[N]) : names(), heads() {
-        for (unsigned i = 0; i < N; ++i) {
-            names[i] = list[i];
-            for (size_t k = 0; k < 8 && k <= list[i].size(); ++k) {
-                const auto c = static_cast<unsigned char>(k < list[i].size() ? list[i][k] : '"');
-                heads[i].word |= uint64_t{c} << (8 * k);
-                heads[i].mask |= uint64_t{0xFF} << (8 * k);
-            }
-        }
-    }
-};
-
 /// Fills one host object from a parsed document; the first problem is kept in `error`.
 class ObjectBuilder {
 public:
@@ -173,14 +152,14 @@ private:
     template <typename Element, typename Fill>
     bool Array(sj::value& value, const char* name, COrvArray<Element>& items, Fill fill);
     template <unsigned N>
-    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const MemberNames<N>& names,
+    bool Member(sj::field& field, std::string_view& key, MemberSet& seen, const json_members::Names<N>& names,
                 const Where& where, unsigned& index);
     [[gnu::noinline]] bool OtherMember(sj::field& field, std::string_view& key, MemberSet& seen,
                                        const std::string_view* names, unsigned count, const Where& where,
                                        unsigned& index);
     template <unsigned N, typename Take>
-    bool Members(sj::object& members, const MemberNames<N>& names, const Where& where, MemberSet& seen,
-                 Take take);
+    bool Members(sj::object& members, const json_members::Names<N>& names, const Where& where,
+                 MemberSet& seen, Take take);
 
     bool General(sj::field& field, std::string_view key, unsigned index, CSwdeObject& object);
     bool Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex);
@@ -327,24 +306,13 @@ bool ObjectBuilder::Date(sj::value& value, const Where& where, std::string_view 
 // Takes the next member's key, finds it among `names` and rejects unknown and repeated members.
 template <unsigned N>
 bool ObjectBuilder::Member(sj::field& field, std::string_view& key, MemberSet& seen,
-                           const MemberNames<N>& names, const Where& where, unsigned& index) {
-    // The names hold no escapes, so a key's raw spelling (closed by its quote) finds them. They are
-    // distinct, so the order they are tried in changes nothing but the time. The key lies in a padded
-    // line, so its first eight bytes can be read.
-    const char* raw = field.key().raw();
-    const uint64_t head = swde_bytes::LoadWord(raw);
-    for (unsigned tried = 0, at = seen.Next(N); tried < N; ++tried, at = at + 1 < N ? at + 1 : 0) {
-        if ((head & names.heads[at].mask) != names.heads[at].word)
-            continue;
-        const std::string_view name = names.names[at];
-        if (name.size() < 8 ||
-            (raw[name.size()] == '"' && std::memcmp(raw + 8, name.data() + 8, name.size() - 8) == 0)) {
-            if (!seen.Add(at))
-                break;
-            index = at;
-            key = name;
-            return true;
-        }
+                           const json_members::Names<N>& names, const Where& where, unsigned& index) {
+    // The names are distinct, so the order they are tried in changes nothing but the time.
+    const unsigned at = names.Find(field.key().raw(), seen.Next(N));
+    if (at < N && seen.Add(at)) {
+        index = at;
+        key = names.names[at];
+        return true;
     }
     return OtherMember(field, key, seen, names.names, N, where, index);
 }
@@ -399,7 +367,7 @@ bool ObjectBuilder::Array(sj::value& value, const char* name, COrvArray<Element>
 // Each member of `members`, known by its index among `names` and given once, is handed to
 // `take(field, key, index)`; an unknown or repeated member, or one `take` refuses, ends the walk.
 template <unsigned N, typename Take>
-bool ObjectBuilder::Members(sj::object& members, const MemberNames<N>& names, const Where& where,
+bool ObjectBuilder::Members(sj::object& members, const json_members::Names<N>& names, const Where& where,
                             MemberSet& seen, Take take) {
     for (auto result : members) {
         sj::field field;
@@ -414,8 +382,7 @@ bool ObjectBuilder::Members(sj::object& members, const MemberNames<N>& names, co
 }
 
 bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex& vertex) {
-    static constexpr std::string_view kList[] = {"pointId", "x", "y", "z", "kind", "flags"};
-    static constexpr MemberNames kNames(kList);
+    static constexpr json_members::Names kNames(json_members::kVertex);
     MemberSet seen;
     return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
         sj::value& value = field.value();
@@ -444,8 +411,7 @@ bool ObjectBuilder::Vertex(sj::object& members, const Where& where, CSwdeVertex&
 }
 
 bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& attr) {
-    static constexpr std::string_view kList[] = {"name", "text", "number", "date", "valueKind"};
-    static constexpr MemberNames kNames(kList);
+    static constexpr json_members::Names kNames(json_members::kAttr);
     static const int kKinds[] = {0, kValueText, kValueNumber, kValueDate};
     MemberSet seen;
     int64_t valueKind = 0;
@@ -472,14 +438,14 @@ bool ObjectBuilder::Attr(sj::object& members, const Where& where, CSwdeAttr& att
     int implied = kKinds[valueIndex];
     if (seen.Has(4) && values == 1 && valueKind != implied)
         return Fail(where.Name("valueKind") + ": " + std::to_string(valueKind) + " contradicts the member '" +
-                    std::string(kList[valueIndex]) + "' (kind " + std::to_string(implied) + ")");
+                    std::string(json_members::kAttr[valueIndex]) + "' (kind " + std::to_string(implied) +
+                    ")");
     attr.valueKind = seen.Has(4) ? static_cast<int32_t>(valueKind) : implied;
     return true;
 }
 
 bool ObjectBuilder::Rel(sj::object& members, const Where& where, CSwdeRel& rel) {
-    static constexpr std::string_view kList[] = {"name", "localId", "globalId1", "globalId2"};
-    static constexpr MemberNames kNames(kList);
+    static constexpr json_members::Names kNames(json_members::kRel);
     char* const fields[] = {rel.name, rel.localId, rel.globalId1, rel.globalId2};
     MemberSet seen;
     return Members(members, kNames, where, seen, [&](sj::field& field, std::string_view key, unsigned index) {
@@ -511,9 +477,7 @@ bool ObjectBuilder::General(sj::field& field, std::string_view key, unsigned ind
 }
 
 bool ObjectBuilder::Build(sj::document& doc, CSwdeObject& object) {
-    static constexpr std::string_view kList[] = {"appCode",  "ident", "ident2", "headerFlag",
-                                                 "vertices", "attrs", "rels"};
-    static constexpr MemberNames kNames(kList);
+    static constexpr json_members::Names kNames(json_members::kObject);
     sj::object members;
     error_code code = doc.get_object().get(members);
     if (code == simdjson::INCORRECT_TYPE)

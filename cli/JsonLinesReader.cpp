@@ -3,6 +3,7 @@
 #include "JsonLinesReader.h"
 
 #include "JsonKernels.h"
+#include "JsonPlainObject.h"
 
 #include "ToolSignals.h"
 #include "ToolText.h"
@@ -91,14 +92,18 @@ struct CJsonObjectParser::Impl {
 
     bool ParseOnce(std::string_view json, CSwdeObject& object, std::string& error) {
         transliterated = 0;
-        return kernel->parse(parser, json, kPadding, object, error,
-                             transliterate ? &transliterated : nullptr);
+        int* counted = transliterate ? &transliterated : nullptr;
+        if (plainPass && JsonParsePlainObject(json, object, counted))
+            return true;
+        transliterated = 0;
+        return kernel->parse(parser, json, kPadding, object, error, counted);
     }
 
     const CJsonKernel* kernel;
     void* parser;
     bool transliterate = false;
     int transliterated = 0;
+    bool plainPass = true;
 };
 
 CJsonObjectParser::CJsonObjectParser() : impl(std::make_unique<Impl>(JsonBestKernel())) {}
@@ -130,6 +135,10 @@ bool CJsonObjectParser::ParsePadded(std::string_view json, CSwdeObject& object, 
         error = "text after the object at column " + std::to_string(ColumnOf(json, after));
     ResetSwdeObject(object);
     return false;
+}
+
+void CJsonObjectParser::SetPlainPass(bool on) {
+    impl->plainPass = on;
 }
 
 void CJsonObjectParser::SetTransliterate(bool on) {

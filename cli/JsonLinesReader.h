@@ -36,6 +36,9 @@ public:
     /// Parse for a text followed by at least kPadding readable bytes of zeros.
     bool ParsePadded(std::string_view json, CSwdeObject& object, std::string& error);
 
+    /// Lines of the usual shape are read by one pass over their bytes before the kernel (JsonPlainObject.h);
+    /// off, every line takes the kernel's way, against which the pass is tested.
+    void SetPlainPass(bool on);
     /// Texts holding characters the SWDE file cannot hold are given their ASCII forms where they have one
     /// (ToolTextToCp1250), instead of refusing the object.
     void SetTransliterate(bool on);
