@@ -56,6 +56,7 @@ private:
     bool Text(char* field, size_t width, ToolPlainText kind);
     [[gnu::noinline]] bool OtherText(std::string_view spelling, char* field, size_t width,
                                      ToolPlainText kind);
+    [[gnu::always_inline]] int Digits(uint64_t& value);
     bool Number(double& out);
     bool NumberOrNull(double& out);
     bool Integer(int64_t lo, int64_t hi, int64_t& out);
@@ -139,6 +140,33 @@ bool PlainReader::OtherText(std::string_view spelling, char* field, size_t width
            ToolCheckLineField(std::string_view(field, SwdeFieldLen(field, width)), problem);
 }
 
+// The run of digits at `p`, eight at a time, appended to `value` (which may wrap for runs of more than
+// nineteen digits); the number of digits.
+inline int PlainReader::Digits(uint64_t& value) {
+    static const uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    constexpr uint64_t kZeros = 0x3030303030303030u, kSevens = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr uint64_t kNines = 0x7676767676767676u, kHighs = 0x8080808080808080u;
+    for (int count = 0;;) {
+        // Digits become 0 to 9; any other byte gets its high bit from one of the two tests.
+        uint64_t x = swde20::swde_bytes::LoadWord(p) ^ kZeros;
+        const uint64_t others = (((x & kSevens) + kNines) | x) & kHighs;
+        const int n = others != 0 ? swde20::swde_bytes::TrailingZeros(others) / 8 : 8;
+        if (n == 0)
+            return count;
+        // The first digit in the lowest byte: shifted to the top, the bytes below are leading zeros.
+        x <<= 64 - 8 * n;
+        x = x * 10 + (x >> 8);
+        x = (((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+             (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+            32;
+        value = value * kTens[n] + x;
+        count += n;
+        p += n;
+        if (n < 8)
+            return count;
+    }
+}
+
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as a double rounded as the kernels round it (to the
 // nearest). Up to 15 digits without an exponent the quotient of two exact doubles is that double.
 bool PlainReader::Number(double& out) {
@@ -149,21 +177,18 @@ bool PlainReader::Number(double& out) {
     p += negative ? 1 : 0;
     uint64_t digits = 0;
     int count = 0, scale = 0;
-    if (*p == '0') {
+    if (*p == '0')
         ++p;
-    } else if (IsDigit(*p)) {
-        for (; IsDigit(*p); ++p, ++count)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    } else {
+    else if ((count = Digits(digits)) == 0)
         return false;
-    }
     if (*p == '.') {
-        if (!IsDigit(*++p))
+        ++p;
+        scale = -Digits(digits);
+        if (scale == 0)
             return false;
-        for (; IsDigit(*p); ++p, ++count, --scale)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        count -= scale;
     }
-    bool exponent = *p == 'e' || *p == 'E';
+    const bool exponent = *p == 'e' || *p == 'E';
     if (exponent) {
         p += p[1] == '+' || p[1] == '-' ? 2 : 1;
         if (!IsDigit(*p))
@@ -174,7 +199,7 @@ bool PlainReader::Number(double& out) {
     if (IsDigit(*p))
         return false; // a leading zero before more digits
 #if FLT_EVAL_METHOD == 0
-    if (!exponent && count <= 15 && scale >= -22) {
+    if (!exponent && count <= 15) {
         const double magnitude = static_cast<double>(digits) / kTens[-scale];
         out = negative ? -magnitude : magnitude;
         return true;
