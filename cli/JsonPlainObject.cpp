@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -54,6 +57,9 @@ private:
     const char* FindQuote(const char* from) const;
     bool String(std::string_view& spelling);
     bool Text(char* field, size_t width, ToolPlainText kind);
+#if defined(__SSE2__)
+    bool ShortText(char* field, size_t width, ToolPlainText kind);
+#endif
     [[gnu::noinline]] bool OtherText(std::string_view spelling, char* field, size_t width,
                                      ToolPlainText kind);
     [[gnu::always_inline]] int Digits(uint64_t& value);
@@ -120,7 +126,60 @@ bool IsCleanString(std::string_view spelling) {
     return ascii || SwdeIsUtf8(spelling);
 }
 
+#if defined(__SSE2__)
+// The bytes of 16 at `at` that a plain text refuses, as a mask: control characters, bytes from 0x7F on, '\\'
+// and, in a line field, ',' and ';'.
+unsigned Refused(__m128i b, ToolPlainText kind) {
+    // Compared as signed bytes, those from 0x80 up are below 0x20.
+    __m128i bad =
+        _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(b, _mm_set1_epi8(0x7E)));
+    bad = _mm_or_si128(bad, _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')));
+    if (kind == ToolPlainText::JsonLineField)
+        bad = _mm_or_si128(
+            bad, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), _mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(bad));
+}
+
+unsigned Quotes(__m128i b) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('"'))));
+}
+
+// The first `n` bytes of `b`, the others zero.
+__m128i Head(__m128i b, unsigned n) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_and_si128(b, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), index));
+}
+
+// Most strings are printable ASCII of fewer than 32 bytes: found, checked and copied with two loads of 16
+// bytes. The field is zero-terminated as the copy of a longer text leaves it.
+bool PlainReader::ShortText(char* field, size_t width, ToolPlainText kind) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+    const unsigned quotes = Quotes(low) | Quotes(high) << 16;
+    if (quotes == 0)
+        return false;
+    const auto length = static_cast<unsigned>(swde20::swde_bytes::TrailingZeros(quotes));
+    const unsigned refused = Refused(low, kind) | Refused(high, kind) << 16;
+    if (length >= width || p + 1 + length >= end || (refused & ((1u << length) - 1)) != 0)
+        return false;
+    if (length < 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(field), Head(low, length));
+    } else {
+        if (width < 32)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(field), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(field + 16), Head(high, length - 16));
+    }
+    p += length + 2;
+    return true;
+}
+#endif
+
 bool PlainReader::Text(char* field, size_t width, ToolPlainText kind) {
+#if defined(__SSE2__)
+    if (*p == '"' && ShortText(field, width, kind))
+        return true;
+#endif
     std::string_view spelling;
     if (!String(spelling))
         return false;
