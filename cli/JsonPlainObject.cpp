@@ -55,6 +55,17 @@ private:
         return true;
     }
     const char* FindQuote(const char* from) const;
+    // `c` and the blanks around it, mostly a single one after it.
+    bool Separator(char c) {
+        if (p[0] == c && p[1] == ' ' && static_cast<unsigned char>(p[2]) > ' ') {
+            p += 2;
+            return true;
+        }
+        if (!Skip(c))
+            return false;
+        Blanks();
+        return true;
+    }
     bool String(std::string_view& spelling);
     bool Text(char* field, size_t width, ToolPlainText kind);
 #if defined(__SSE2__)
@@ -330,20 +341,17 @@ bool PlainReader::Members(const json_members::Names<N>& names, unsigned& seen, T
         if (index == N || (seen & (1u << index)) != 0)
             return false;
         p += names.names[index].size() + 2;
-        if (!Skip(':'))
+        if (!Separator(':'))
             return false;
         seen |= 1u << index;
         next = index + 1 < N ? index + 1 : 0;
-        Blanks();
         if (!take(index))
             return false;
-        Blanks();
-        if (*p == '}') {
-            ++p;
-            return true;
-        }
-        if (*p++ != ',')
+        if (Separator(','))
+            continue;
+        if (!Skip('}'))
             return false;
+        return true;
     }
 }
 
@@ -356,7 +364,7 @@ template <typename Element, typename Fill> bool PlainReader::Array(COrvArray<Ele
     do {
         if (!Skip('{') || !(this->*fill)(items.Vector().emplace_back()))
             return false;
-    } while (Skip(','));
+    } while (Separator(','));
     return Skip(']');
 }
 
