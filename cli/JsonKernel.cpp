@@ -15,10 +15,12 @@
 #include <simdjson.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 // Built without a kernel's name, this is the baseline kernel.
 #ifndef SWDE20_JSON_KERNEL_OPS
@@ -259,10 +261,27 @@ bool ObjectBuilder::Finite(const Where& where, std::string_view key, double numb
                 " is too large (the SWDE file holds numbers below 1e30 in magnitude)");
 }
 
+// simdjson reads a number of more than 19 digits that begins "0." as its digits wrapped to 64 bits: such
+// a long number is read again from its spelling, to the nearest double as every other number is.
+double Reread(std::string_view token, double read) {
+    size_t digits = 0, end = 0;
+    for (; end < token.size() && token[end] != 'e' && token[end] != 'E'; ++end) {
+        if (token[end] >= '0' && token[end] <= '9')
+            ++digits;
+        else if (token[end] != '-' && token[end] != '.')
+            break;
+    }
+    double exact = 0;
+    if (digits <= 19 || std::from_chars(token.data(), token.data() + token.size(), exact).ec != std::errc())
+        return read;
+    return exact;
+}
+
 bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::string_view key, double& out) {
     // Most values are numbers: read as one first; a value that is not leaves the parser where it was.
+    const std::string_view spelling = value.raw_json_token();
     if (!value.get_double().get(out))
-        return Finite(where, key, out);
+        return Finite(where, key, out = Reread(spelling, out));
     sj::json_type type{};
     if (!Type(value, type))
         return false;
@@ -277,7 +296,7 @@ bool ObjectBuilder::NumberOrNull(sj::value& value, const Where& where, std::stri
     if (type != sj::json_type::number)
         return Fail(where.Name(key) + ": expected a number or null");
     if (!value.get_double().get(out))
-        return Finite(where, key, out);
+        return Finite(where, key, out = Reread(spelling, out));
     // The parser refuses a number too large for a double and a spelling JSON does not allow alike.
     std::string_view token = value.raw_json_token();
     token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);

@@ -271,6 +271,31 @@ INSTANTIATE_TEST_SUITE_P(Forms, JsonDates,
                                            DateCase{"2016-02-29", 2016, 2, 29, 0, 0, 0},
                                            DateCase{"2000-02-29T00:00:00", 2000, 2, 29, 0, 0, 0}));
 
+// Numbers of more than nineteen digits read to the nearest double, whichever way reads the line: simdjson
+// itself wraps the digits of such a number after "0." to 64 bits.
+TEST(JsonObjectParser, LongNumbersAreReadToTheNearestDouble) {
+    const struct {
+        const char* spelling;
+        double value;
+    } cases[] = {{"0.99999999999999999999", 0.99999999999999999999},
+                 {"0.18446744073709551616", 0.18446744073709551616},
+                 {"-0.1234567890123456789012", -0.1234567890123456789012},
+                 {"5600041.1538461538461538461", 5600041.1538461538461538461}};
+    for (const auto& c : cases) {
+        for (bool plain : {true, false}) {
+            CJsonObjectParser parser;
+            parser.SetPlainPass(plain);
+            CSwdeObject o;
+            std::string error;
+            std::string json = std::string(R"({"appCode": "A", "vertices": [{"x": )") + c.spelling +
+                               R"(}], "attrs": [{"number": )" + c.spelling + "}]}";
+            ASSERT_TRUE(parser.Parse(json, o, error)) << c.spelling << ": " << error;
+            EXPECT_EQ(o.vertices[0].pos.x, c.value) << c.spelling << (plain ? "" : ", kernel");
+            EXPECT_EQ(o.attrs[0].number, c.value) << c.spelling << (plain ? "" : ", kernel");
+        }
+    }
+}
+
 // Each refused text, with the part of the message that names the member and the problem.
 struct RefusedCase {
     const char* json;
