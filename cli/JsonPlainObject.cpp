@@ -261,10 +261,12 @@ bool PlainReader::Number(double& out) {
     const bool exponent = *p == 'e' || *p == 'E';
     if (exponent) {
         p += p[1] == '+' || p[1] == '-' ? 2 : 1;
-        if (!IsDigit(*p))
-            return false;
+        const char* const digitsFrom = p;
         while (IsDigit(*p))
             ++p;
+        // Exponents of many digits are the kernel's to judge: it refuses those of twenty and more.
+        if (p == digitsFrom || p - digitsFrom > 4)
+            return false;
     }
     if (IsDigit(*p))
         return false; // a leading zero before more digits
