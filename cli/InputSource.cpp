@@ -1,10 +1,16 @@
 // What every input source shares.
 #include "InputSource.h"
 
+#include <cstring>
 #include <vector>
 
+// The texts are cleared whole: the copy of the defaults stops at their terminators, and what a line left
+// past them would stay in the fields of the objects after it.
 void ResetSwdeObject(CSwdeObject& object) {
     static_cast<CSwdeGenObject&>(object) = CSwdeGenObject();
+    std::memset(object.appCode, 0, sizeof object.appCode);
+    std::memset(object.ident, 0, sizeof object.ident);
+    std::memset(object.ident2, 0, sizeof object.ident2);
     object.vertices.RemoveAll();
     object.attrs.RemoveAll();
     object.rels.RemoveAll();
