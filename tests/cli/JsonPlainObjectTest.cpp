@@ -803,6 +803,21 @@ TEST(JsonPlainPassData, CutAndShortenedLinesComeOutAsTheKernelMakesThem) {
     }
 }
 
+// A reader parses every line into the same object: what a line refused by both ways left in it must
+// not show in the next. The first line is refused by the kernel before it reads a member, after the pass
+// has read "ident2".
+TEST(JsonPlainPassData, LinesInTurnLeaveTheSameObject) {
+    std::vector<std::string> lines = {
+        "{\"appCode\":\"A\",\"ident2\":\"abcdef\",\"ident\":\"\xFF\"}",
+        R"({"appCode":"A"})",
+    };
+    const std::vector<std::string> bundled = BundledLines();
+    lines.insert(lines.end(), bundled.begin(), bundled.end());
+    swdetest::JsonBothWays ways(false);
+    for (const std::string& line : lines)
+        EXPECT_EQ(ways.Compare(line), "") << swdetest::PrintableBytes(line);
+}
+
 // The objects of the bundled data are of the usual shape: the pass takes them, and the kernel is not run.
 TEST(JsonPlainPassData, TakesTheBundledObjectsItself) {
     const std::vector<std::string> lines = LinesOf(swdetest::DataPath("cli/objects.jsonl"));
