@@ -761,6 +761,37 @@ INSTANTIATE_TEST_SUITE_P(
         "{\"name\":\"G5NRA\",\"text\":\"\xC3\xB1\"},{\"name\":\"G5ULC\",\"text\":\"\xE2\x86\x92\"}]}",
     })));
 
+// Lines whose texts, blanks and digit runs lie on the edges of the pass's quick steps: texts of 15, 16,
+// 31, 32 and 33 bytes (one load of sixteen bytes, two, or neither), a two-byte letter or a refused byte
+// at the end of those loads, an escaped quote inside them, each way of blanks about ':' and ',', and
+// digit runs of eight and sixteen digits, with the numbers about 1e30.
+INSTANTIATE_TEST_SUITE_P(
+    QuickSteps, JsonPlainPass,
+    ::testing::ValuesIn(Cases({
+        R"({"appCode": "ABCDEFGHIJKLMNO", "ident": "0123456789abcdef0123456789abcde", )"
+        R"("ident2": "0123456789abcdef", "headerFlag": false})",
+        R"({"appCode": "0123456789abcde", "ident": "0123456789abcdef0123456789abcdef", )"
+        R"("vertices": [{"pointId": "0123456789abcdef0123456789abcde", "x": 1}], )"
+        R"("attrs": [{"name": "0123456789abcdef0123456789abcdef", )"
+        R"("text": "0123456789abcdef0123456789abcdefg"}]})",
+        "{\"appCode\": \"A\", \"ident\": \"0123456789abcdef0123456789abc\xC5\x82\", "
+        "\"vertices\": [{\"pointId\": \"0123456789abcde\xC5\x82x\"}], "
+        "\"rels\": [{\"name\": \"R\", \"localId\": \"0123456789abcdef0123456789abcd\xC5\x82\"}]}",
+        R"({"appCode": "A", "ident2": "J", "ident": "0123456789abcdef0123456789abcd,"})",
+        "{\"appCode\" : \"A\",\t\"ident\":\t\"I\" ,  \"ident2\": \t\"J\", "
+        "\"vertices\": [ {\"x\": 1, \"y\":2} ,{\"x\" :3,\"y\": \r\n4}]}",
+        R"({"appCode": "A", "vertices": [{"x": 12345678, "y": 1234567.12345678, "z": 12345678.12345678}, )"
+        R"({"x": 0.12345678, "y": 87654321.5e-3, "z": -0.0000000000000001}, )"
+        R"({"x": 99999999.9999999, "y": 9999999999999999, "z": 999999999999999.9e14}]})",
+        R"({"appCode": "A", "attrs": [{"name": "N", "number": 9.999999999999999e29, "valueKind": 3}, )"
+        R"({"name": "M", "number": -999999999999999.9e14}]})",
+        R"({"appCode": "A", "vertices": [{"x": 999999999999999999999999999999.5}]})",
+        R"({"appCode": "A", "vertices": [{"pointId": "abc\"def"}], "attrs": [{"name": )"
+        R"("0123456789abcdef0123456789ab\\", "text": "0123456789abcdef0123456789abcd\"x"}]})",
+        R"({"appCode": "A", "vertices": [{"x": 1234567812345678.1234567812345678, )"
+        R"("y": 0.00000000000000001234567812345678, "z": 12345678123456781234}]})",
+    })));
+
 std::vector<std::string> LinesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
