@@ -138,8 +138,8 @@ bool IsCleanString(std::string_view spelling) {
 }
 
 #if defined(__SSE2__)
-// The bytes of 16 at `at` that a plain text refuses, as a mask: control characters, bytes from 0x7F on, '\\'
-// and, in a line field, ',' and ';'.
+// The bytes of `b` that a plain text refuses, as a mask: control characters, bytes from 0x7F on, '\\' and,
+// in a line field, ',' and ';'.
 unsigned Refused(__m128i b, ToolPlainText kind) {
     // Compared as signed bytes, those from 0x80 up are below 0x20.
     __m128i bad =
@@ -162,7 +162,7 @@ __m128i Head(__m128i b, unsigned n) {
 }
 
 // Most strings are printable ASCII of fewer than 32 bytes: found, checked and copied with two loads of 16
-// bytes. The field is zero-terminated as the copy of a longer text leaves it.
+// bytes. The 16 or 32 bytes stored into the field are the text and zeros, its terminator among them.
 bool PlainReader::ShortText(char* field, size_t width, ToolPlainText kind) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
@@ -171,7 +171,7 @@ bool PlainReader::ShortText(char* field, size_t width, ToolPlainText kind) {
         return false;
     const auto length = static_cast<unsigned>(swde20::swde_bytes::TrailingZeros(quotes));
     const unsigned refused = Refused(low, kind) | Refused(high, kind) << 16;
-    if (length >= width || p + 1 + length >= end || (refused & ((1u << length) - 1)) != 0)
+    if (width < 16 || length >= width || p + 1 + length >= end || (refused & ((1u << length) - 1)) != 0)
         return false;
     if (length < 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(field), Head(low, length));
